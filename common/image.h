@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "external/filesystem/fwd.h"
+
+// Reports a failed check (expression, file, line) on standard error and
+// aborts. Active in every build type: a pixel outside the image is a caller
+// bug that must never turn into a silent out-of-bounds write.
+[[noreturn]] void checkFailed(const char* expression, const char* file,
+                              unsigned line);
+
+#define DOTLOOM_CHECK(expression) \
+  ((expression) ? void(0) : checkFailed(#expression, __FILE__, __LINE__))
+
+// One pixel: byte-for-byte RGBA8888, red first in memory.
+struct rgba8 {
+  std::uint8_t r, g, b, a;
+};
+static_assert(sizeof(rgba8) == 4, "rgba8 must be exactly four bytes");
+
+// Row-major software framebuffer; pixel (x, y) is element x + y * width.
+class Image {
+ public:
+  Image() = default;
+  Image(unsigned width, unsigned height);
+
+  void resize(unsigned width, unsigned height);
+
+  unsigned width() const { return m_width; }
+  unsigned height() const { return m_height; }
+
+  // Opaque white everywhere.
+  void clear();
+
+  void put(unsigned x, unsigned y, const rgba8& c) {
+    checkColumn(x);
+    checkRow(y);
+    m_pixels[x + y * m_width] = c;
+  }
+
+  const rgba8* data() const { return m_pixels.data(); }
+
+  void save(const filesystem::path& path) const;
+  static Image load(const filesystem::path& path);
+
+ protected:
+  void checkColumn(unsigned x) const { DOTLOOM_CHECK(x < width()); }
+  void checkRow(unsigned y) const { DOTLOOM_CHECK(y < height()); }
+
+  std::uint32_t m_width = 0;
+  std::uint32_t m_height = 0;
+  std::vector<rgba8> m_pixels;
+};

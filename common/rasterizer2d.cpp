@@ -1,0 +1,79 @@
+#include "common/rasterizer2d.h"
+
+#include <algorithm>
+#include <utility>
+
+Rasterizer2D::Rasterizer2D(Image& image)
+    : m_image(image), m_color{0, 0, 0, 255} {}
+
+void Rasterizer2D::clear() { m_image.clear(); }
+
+namespace {
+
+// Out-of-range intensities (and NaN) are pinned to [0, 1] so that the
+// conversion to a byte is always defined.
+std::uint8_t channel(float value) {
+  const float v = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+  return std::uint8_t(255.0f * v);
+}
+
+}  // namespace
+
+void Rasterizer2D::color(float r, float g, float b) {
+  m_color = {channel(r), channel(g), channel(b), 255};
+}
+
+void Rasterizer2D::line(int x0, int y0, int x1, int y1) {
+  int x = x0, y = y0;
+  const int dx = x1 - x0, dy = y1 - y0;
+  const int delta_E = 2 * dy, delta_NE = 2 * (dy - dx);
+  int d = 2 * dy - dx;
+  plot(x, y);
+  while (x < x1) {
+    if (d >= 0) {  // a tie takes the diagonal step
+      d += delta_NE;
+      ++x;
+      ++y;
+    } else {
+      d += delta_E;
+      ++x;
+    }
+    plot(x, y);
+  }
+}
+
+void Rasterizer2D::rectangle(int x0, int y0, int x1, int y1) {
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) plot(x, y);
+}
+
+void Rasterizer2D::triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
+  const int xmin = std::min({x0, x1, x2}), xmax = std::max({x0, x1, x2});
+  const int ymin = std::min({y0, y1, y2}), ymax = std::max({y0, y1, y2});
+  for (int y = ymin; y <= ymax; ++y)
+    for (int x = xmin; x <= xmax; ++x) plot(x, y);
+}
+
+void Rasterizer2D::circle(int mx, int my, int r) {
+  int x = 0, y = r;
+  int d = 5 - 4 * r;  // decision value scaled by 4
+  plot(mx + x, my + y);
+  while (y > x) {
+    const int delta_E = 4 * (2 * x + 3), delta_SE = 4 * (2 * (x - y) + 5);
+    if (d < 0) {
+      d += delta_E;
+      ++x;
+    } else {  // a tie steps south-east
+      d += delta_SE;
+      ++x;
+      --y;
+    }
+    plot(mx + x, my + y);
+  }
+}
+
+float orient2d(float ax, float ay, float bx, float by, float cx, float cy) {
+  return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}

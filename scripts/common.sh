@@ -1,0 +1,55 @@
+# Sourced by the set-up scripts: the Debian 12 packages the project needs and
+# the steps they share. This is the one list of packages.
+
+# To build and run the app.
+RUN_PACKAGES=(
+  g++ cmake make pkg-config
+  qtbase5-dev libgl-dev
+  fonts-dejavu-core
+)
+
+# Additionally, to build and pass every test headless.
+TEST_PACKAGES=(
+  "${RUN_PACKAGES[@]}"
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri
+)
+
+# Installs whichever of the given packages are missing; silent when none is.
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
+      grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# configure_and_build DIR [cmake options...]: a Release build in DIR.
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+has_display() {
+  [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]
+}
+
+# Runs a command with a display: the current one, or a private Xvfb server
+# with software OpenGL when there is none.
+with_display() {
+  if has_display; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" "$@"
+  fi
+}
