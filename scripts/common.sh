@@ -13,6 +13,13 @@ TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  clang-format
+)
+
+# Additionally, for scripts/lint.
+LINT_PACKAGES=(
+  "${TEST_PACKAGES[@]}"
+  clang-tidy
 )
 
 # Installs whichever of the given packages are missing; silent when none is.
@@ -38,6 +45,19 @@ configure_and_build() {
   shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# The project's own C++ sources, tracked ones only (nothing from build/).
+cxx_sources() {
+  git ls-files -- '*.cpp' '*.h'
+}
+
+# Fails, naming each file and line, when a source differs from what
+# clang-format (with .clang-format) makes of it.
+check_format() {
+  local files
+  mapfile -t files < <(cxx_sources)
+  clang-format --dry-run --Werror "${files[@]}"
 }
 
 has_display() {
