@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,17 @@ std::uint32_t pixelCount(unsigned width, unsigned height) {
   return std::uint32_t(count);
 }
 
+// Stores c into count pixels. The colour goes in as one 32-bit word so that
+// the compiler can broadcast it into a vector register and vectorise the
+// loop; an rgba8 of four separate bytes defeats that.
+void store(rgba8* pixels, std::size_t count, const rgba8& c) {
+  std::uint32_t word;
+  std::memcpy(&word, &c, sizeof word);
+  auto* bytes = reinterpret_cast<unsigned char*>(pixels);
+  for (std::size_t i = 0; i < count; ++i)
+    std::memcpy(bytes + i * sizeof word, &word, sizeof word);
+}
+
 QString qtPath(const filesystem::path& path) {
   return QString::fromUtf8(path.str(filesystem::native_path).c_str());
 }
@@ -47,7 +59,15 @@ void Image::resize(unsigned width, unsigned height) {
 }
 
 void Image::clear() {
-  for (rgba8& pixel : m_pixels) pixel = {255, 255, 255, 255};
+  store(m_pixels.data(), m_pixels.size(), {255, 255, 255, 255});
+}
+
+void Image::fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c) {
+  checkColumn(x0);
+  checkRow(y);
+  checkColumn(x1);
+  if (x1 < x0) return;
+  store(&m_pixels[x0 + y * m_width], x1 - x0 + 1, c);
 }
 
 void Image::save(const filesystem::path& path) const {

@@ -40,6 +40,12 @@ class Image {
     m_pixels[x + y * m_width] = c;
   }
 
+  // Writes c to pixels x0 ... x1 of row y, both included; nothing when
+  // x1 < x0. Checks x0, then y, then x1 with the same checks as put, so a
+  // span that leaves the image fails where a put of each pixel would first
+  // fail; only then stores the whole span in one loop.
+  void fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c);
+
   const rgba8* data() const { return m_pixels.data(); }
 
   void save(const filesystem::path& path) const;

@@ -45,15 +45,13 @@ void Rasterizer2D::line(int x0, int y0, int x1, int y1) {
 void Rasterizer2D::rectangle(int x0, int y0, int x1, int y1) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) plot(x, y);
+  for (int y = y0; y <= y1; ++y) span(x0, x1, y);
 }
 
 void Rasterizer2D::triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
   const int xmin = std::min({x0, x1, x2}), xmax = std::max({x0, x1, x2});
   const int ymin = std::min({y0, y1, y2}), ymax = std::max({y0, y1, y2});
-  for (int y = ymin; y <= ymax; ++y)
-    for (int x = xmin; x <= xmax; ++x) plot(x, y);
+  for (int y = ymin; y <= ymax; ++y) span(xmin, xmax, y);
 }
 
 void Rasterizer2D::circle(int mx, int my, int r) {

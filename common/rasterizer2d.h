@@ -24,6 +24,11 @@ class Rasterizer2D {
 
  private:
   void plot(int x, int y) { m_image.put(unsigned(x), unsigned(y), m_color); }
+  // Pixels x0 ... x1 of row y; the same pixels and the same checks as
+  // plotting each of them from x0 on, without a check per pixel.
+  void span(int x0, int x1, int y) {
+    m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
+  }
 
   Image& m_image;
   rgba8 m_color;
