@@ -35,3 +35,39 @@ install(FILES
   DESTINATION ${DOTLOOM_INSTALL_CMAKEDIR}
   COMPONENT development
 )
+
+# The program with its desktop entry and an icon that the rasterizer draws
+# at build time.
+add_executable(dotloom_icon ${PROJECT_SOURCE_DIR}/dotloom/make_icon.cpp)
+target_link_libraries(dotloom_icon PRIVATE common)
+dotloom_warnings(dotloom_icon)
+
+set(DOTLOOM_ICON_DIR ${PROJECT_BINARY_DIR}/icons/hicolor)
+set(DOTLOOM_ICONS "")
+foreach(size 32 64 128 256)
+  list(APPEND DOTLOOM_ICONS ${DOTLOOM_ICON_DIR}/${size}x${size}/apps/dotloom.png)
+endforeach()
+add_custom_command(OUTPUT ${DOTLOOM_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOTLOOM_ICON_DIR}/32x32/apps
+    ${DOTLOOM_ICON_DIR}/64x64/apps ${DOTLOOM_ICON_DIR}/128x128/apps
+    ${DOTLOOM_ICON_DIR}/256x256/apps
+  COMMAND dotloom_icon ${DOTLOOM_ICON_DIR}
+  DEPENDS dotloom_icon
+  COMMENT "Drawing the dotloom icon"
+)
+add_custom_target(dotloom_icons ALL DEPENDS ${DOTLOOM_ICONS})
+
+install(FILES ${PROJECT_SOURCE_DIR}/dotloom/dotloom.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  COMPONENT runtime
+)
+install(DIRECTORY ${DOTLOOM_ICON_DIR}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+  COMPONENT runtime
+)
+if(TARGET dotloom)
+  install(TARGETS dotloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT runtime
+  )
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

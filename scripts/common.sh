@@ -13,7 +13,7 @@ TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
-  clang-format
+  clang-format desktop-file-utils
 )
 
 # Additionally, for scripts/lint.
