@@ -1,0 +1,140 @@
+#include "common/image_widget.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <iostream>
+
+namespace {
+
+// Window pixels per image pixel in each direction (times the screen's
+// device pixel ratio).
+const unsigned ZOOM_FACTOR = 4;
+
+void installDarkLook() {
+  QPalette darkPalette;
+  const auto set = [&darkPalette](QPalette::ColorRole role,
+                                  const QColor& color) {
+    darkPalette.setColor(QPalette::All, role, color);
+  };
+  set(QPalette::Window, QColor(53, 53, 53));
+  set(QPalette::WindowText, Qt::white);
+  set(QPalette::Base, QColor(25, 25, 25));
+  set(QPalette::AlternateBase, QColor(53, 53, 53));
+  set(QPalette::ToolTipBase, Qt::white);
+  set(QPalette::ToolTipText, Qt::white);
+  set(QPalette::Text, Qt::white);
+  set(QPalette::Button, QColor(53, 53, 53));
+  set(QPalette::ButtonText, Qt::white);
+  set(QPalette::BrightText, Qt::red);
+  set(QPalette::Link, QColor(42, 130, 218));
+  set(QPalette::Highlight, QColor(42, 130, 218));
+  set(QPalette::HighlightedText, Qt::black);
+  QApplication::setPalette(darkPalette);
+
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  qApp->setStyleSheet(
+      "* { font-size: 10px; } QToolTip { color: #ffffff; background-color: "
+      "#2a82da; border: 1px solid white; }");
+}
+
+// Whether anything at all is called `name`, a dangling link included.
+bool nameTaken(const QString& name) {
+  const QFileInfo info(name);
+  return info.exists() || info.isSymLink();
+}
+
+void report(const char* what, const QString& filename) {
+  std::cerr << what << filename.toStdString() << std::endl;
+}
+
+}  // namespace
+
+ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
+  installDarkLook();
+  resize(800, 600);
+  m_image = std::make_unique<Image>(width(), height());
+  initializeButtons();
+}
+
+ImageWidget::~ImageWidget() = default;
+
+void ImageWidget::initializeButtons() {
+  m_buttons = new QHBoxLayout;
+  auto* saveButton = new QPushButton("Save");
+  connect(
+      saveButton, &QPushButton::clicked, saveButton, [this] { saveImage(); },
+      Qt::DirectConnection);
+  m_buttons->addStretch(0);
+  m_buttons->addWidget(saveButton);
+
+  auto* vbox = new QVBoxLayout;
+  vbox->addStretch(0);
+  vbox->addLayout(m_buttons);
+  setLayout(vbox);
+}
+
+void ImageWidget::addButton(std::string text, void (*func)()) {
+  auto* button = new QPushButton(QString::fromStdString(text));
+  connect(button, &QPushButton::clicked, button, func, Qt::DirectConnection);
+  m_buttons->insertWidget(m_buttons->count() - 2, button);
+}
+
+void ImageWidget::saveImage() {
+  for (int num = 0; num < 10000; ++num) {
+    const QString filename = QString::asprintf("screenshot%04d.png", num);
+    // Creating the file exclusively is the existence test: it cannot
+    // replace a file, follow a link or race with another writer.
+    QFile file(filename);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      if (nameTaken(filename)) continue;
+      report("unable to save ", filename);
+      return;
+    }
+    const QImage image = grabFramebuffer();
+    const bool written = image.save(&file, "PNG") && file.flush();
+    if (!written) {
+      file.remove();
+      report("unable to save ", filename);
+      return;
+    }
+    report("saved ", filename);
+    return;
+  }
+  std::cerr << "no available filename for screenshot, giving up" << std::endl;
+}
+
+void ImageWidget::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Tab) return;
+  for (QObject* child : children()) {
+    if (auto* button = qobject_cast<QPushButton*>(child)) {
+      button->setVisible(!button->isVisible());
+    }
+  }
+}
+
+bool ImageWidget::focusNextPrevChild(bool) { return false; }
+
+void ImageWidget::initializeGL() { initializeOpenGLFunctions(); }
+
+void ImageWidget::resizeGL(int width, int height) {
+  m_image->resize(unsigned(width) / ZOOM_FACTOR,
+                  unsigned(height) / ZOOM_FACTOR);
+}
+
+void ImageWidget::paintGL() {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  const float zoom = float(ZOOM_FACTOR * unsigned(devicePixelRatio()));
+  glPixelZoom(zoom, zoom);
+  glDrawPixels(GLsizei(m_image->width()), GLsizei(m_image->height()), GL_RGBA,
+               GL_UNSIGNED_BYTE, m_image->data());
+}
