@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "external/filesystem/path.h"
 
@@ -49,6 +50,23 @@ QString qtPath(const filesystem::path& path) {
 Image::Image(unsigned width, unsigned height)
     : m_width(width), m_height(height), m_pixels(pixelCount(width, height)) {
   clear();
+}
+
+Image::Image(Image&& other) noexcept
+    : m_width(std::exchange(other.m_width, 0)),
+      m_height(std::exchange(other.m_height, 0)),
+      m_pixels(std::move(other.m_pixels)) {
+  other.m_pixels.clear();
+}
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this != &other) {
+    m_width = std::exchange(other.m_width, 0);
+    m_height = std::exchange(other.m_height, 0);
+    m_pixels = std::move(other.m_pixels);
+    other.m_pixels.clear();
+  }
+  return *this;
 }
 
 void Image::resize(unsigned width, unsigned height) {

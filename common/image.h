@@ -26,6 +26,13 @@ class Image {
   Image() = default;
   Image(unsigned width, unsigned height);
 
+  Image(const Image&) = default;
+  Image& operator=(const Image&) = default;
+  // A moved-from image is left 0 x 0, so its sizes keep describing its
+  // pixels and put still refuses every coordinate.
+  Image(Image&& other) noexcept;
+  Image& operator=(Image&& other) noexcept;
+
   void resize(unsigned width, unsigned height);
 
   unsigned width() const { return m_width; }
