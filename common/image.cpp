@@ -1,6 +1,8 @@
 #include "common/image.h"
 
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,12 @@
 #include <utility>
 
 #include "external/filesystem/path.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 void checkFailed(const char* expression, const char* file, unsigned line) {
   std::fprintf(stderr, "%s:%u: check failed: %s\n", file, line, expression);
@@ -41,8 +49,32 @@ void store(rgba8* pixels, std::size_t count, const rgba8& c) {
     std::memcpy(bytes + i * sizeof word, &word, sizeof word);
 }
 
-QString qtPath(const filesystem::path& path) {
-  return QString::fromUtf8(path.str(filesystem::native_path).c_str());
+// Opens the file the path names, byte for byte. A POSIX file name is a byte
+// string: decoding it into a QString would turn bytes that are not UTF-8
+// into replacement characters and reach a different file. Reading accepts
+// regular files only, so a directory, a FIFO or a device is refused
+// instead of blocking or reading without end.
+bool openFile(QFile& file, const std::string& name, QIODevice::OpenMode mode) {
+  // An embedded NUL would silently cut the name short.
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+#if defined(_WIN32)
+  file.setFileName(QString::fromUtf8(name.c_str()));
+  return file.open(mode);
+#else
+  const bool write = mode & QIODevice::WriteOnly;
+  const int fd =
+      write
+          ? ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+          : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  if ((!write && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) ||
+      !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+#endif
 }
 
 }  // namespace
@@ -93,17 +125,36 @@ void Image::save(const filesystem::path& path) const {
   const QImage image(reinterpret_cast<const uchar*>(m_pixels.data()),
                      int(m_width), int(m_height), int(4 * m_width),
                      QImage::Format_RGBA8888);
-  if (!image.save(qtPath(path), "PNG"))
-    throw std::runtime_error("unable to save " +
-                             path.str(filesystem::native_path));
+  const std::string name = path.str(filesystem::native_path);
+  // An empty image has no PNG form; refuse it before touching the file.
+  QFile file;
+  if (image.isNull() || !openFile(file, name, QIODevice::WriteOnly) ||
+      !image.save(&file, "PNG") || !file.flush())
+    throw std::runtime_error("unable to save " + name);
 }
 
 Image Image::load(const filesystem::path& path) {
-  QImage loaded;
-  if (!loaded.load(qtPath(path), "PNG"))
-    throw std::runtime_error("unable to load " +
-                             path.str(filesystem::native_path));
-  loaded = loaded.convertToFormat(QImage::Format_RGBA8888);
+  const std::string name = path.str(filesystem::native_path);
+  const auto failed = [&] {
+    return std::runtime_error("unable to load " + name);
+  };
+
+  QFile file;
+  if (!openFile(file, name, QIODevice::ReadOnly)) throw failed();
+  QImageReader reader(&file, "PNG");
+  // Content sniffing would hand other formats to other decoders.
+  reader.setAutoDetectImageFormat(false);
+  // The header alone can claim any size, and the decoder allocates it in
+  // full before it reads a single row.
+  const QSize size = reader.size();
+  if (!size.isValid() ||
+      std::uint64_t(size.width()) * std::uint64_t(size.height()) >
+          LOAD_PIXEL_LIMIT)
+    throw failed();
+  QImage loaded = reader.read();
+  if (loaded.isNull()) throw failed();
+  loaded = std::move(loaded).convertToFormat(QImage::Format_RGBA8888);
+  if (loaded.isNull()) throw failed();
 
   Image image(unsigned(loaded.width()), unsigned(loaded.height()));
   for (unsigned y = 0; y < image.height(); ++y) {

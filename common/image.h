@@ -55,8 +55,15 @@ class Image {
 
   const rgba8* data() const { return m_pixels.data(); }
 
+  // Both throw std::runtime_error ("unable to save <path>", "unable to load
+  // <path>") when the file cannot be written or read as PNG.
   void save(const filesystem::path& path) const;
   static Image load(const filesystem::path& path);
+
+  // load refuses files whose header claims more pixels than this (16384 x
+  // 16384, 1 GiB of pixels, eight times an 8K screen) before decoding: a
+  // file of a few bytes can claim any size.
+  static constexpr std::uint64_t LOAD_PIXEL_LIMIT = std::uint64_t(1) << 28;
 
  protected:
   void checkColumn(unsigned x) const { DOTLOOM_CHECK(x < width()); }
