@@ -14,6 +14,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   clang-format desktop-file-utils
+  clang libclang-rt-14-dev
 )
 
 # Additionally, for scripts/lint.
@@ -72,4 +73,72 @@ with_display() {
   else
     xvfb-run -a -s "-screen 0 1920x1080x24 +extension GLX" "$@"
   fi
+}
+
+# Sanitizer settings for every sanitized run: stop at the first report,
+# with a stack, and skip only the library noise named in the suppression
+# files (each entry says why).
+export_sanitizer_options() {
+  local supp
+  supp="$(pwd)/tests/sanitizers"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+}
+
+# The fuzzers and their seed writer, built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/.
+build_fuzzers() {
+  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DDOTLOOM_BUILD_TESTS=OFF -DDOTLOOM_BUILD_FUZZERS=ON \
+    -DDOTLOOM_SANITIZE=address,undefined >/dev/null
+  cmake --build build-fuzz --parallel "$(nproc)" \
+    --target seed_corpus image_load_fuzzer path_fuzzer
+}
+
+# run_fuzzers SECONDS: every fuzzer at once for SECONDS each. The corpus
+# each one grows stays in build-fuzz/corpus/ for the next run; a failing
+# input lands in build-fuzz/findings/. Fails when any fuzzer reports.
+run_fuzzers() {
+  local seconds=$1 dir=build-fuzz fuzzer failed=0
+  local -A pids
+  rm -rf "$dir/seeds"
+  mkdir -p "$dir/seeds/png" "$dir/seeds/path" "$dir/findings" \
+    "$dir/corpus/png" "$dir/corpus/path"
+  "$dir/tests/fuzz/seed_corpus" "$dir/seeds/png" "$dir/seeds/path"
+  export_sanitizer_options
+  # Inputs up to 64 KiB; one that takes over 10 s counts as a hang. PNG
+  # images up to the load limit take three buffers of up to 1 GiB each.
+  for fuzzer in png:image_load_fuzzer path:path_fuzzer; do
+    timeout $((seconds + 120)) "$dir/tests/fuzz/${fuzzer#*:}" \
+      -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+      -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$dir/findings/${fuzzer#*:}-" \
+      "$dir/corpus/${fuzzer%%:*}" "$dir/seeds/${fuzzer%%:*}" \
+      >"$dir/${fuzzer#*:}.log" 2>&1 &
+    pids[${fuzzer#*:}]=$!
+  done
+  for fuzzer in "${!pids[@]}"; do
+    if wait "${pids[$fuzzer]}"; then
+      echo "$fuzzer: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$dir/$fuzzer.log")"
+    else
+      echo "$fuzzer FAILED; the end of $dir/$fuzzer.log:" >&2
+      tail -n 40 "$dir/$fuzzer.log" >&2
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+# The whole test suite a second time, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/; any report fails its test.
+sanitized_suite() {
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDOTLOOM_SANITIZE=address,undefined
+  (
+    export_sanitizer_options
+    with_display ctest --test-dir build-asan --output-on-failure \
+      --parallel "$(nproc)"
+  )
 }
