@@ -113,6 +113,8 @@ TEST(Image, MoveTakesThePixelsAndLeavesTheSourceEmpty) {
   Image source = drawnImage();
   const Image moved(std::move(source));
   EXPECT_EQ(allPixels(moved), allPixels(drawnImage()));
+  // The moved-from state is what is under test here.
+  // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   EXPECT_EQ(source.width(), 0u);
   EXPECT_EQ(source.height(), 0u);
 
@@ -121,6 +123,7 @@ TEST(Image, MoveTakesThePixelsAndLeavesTheSourceEmpty) {
   target = std::move(source);
   EXPECT_EQ(target.width(), 3u);
   EXPECT_EQ(allPixels(target), allPixels(drawnImage()));
+  // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   EXPECT_EQ(source.width(), 0u);
   EXPECT_EQ(source.height(), 0u);
 }
@@ -190,5 +193,6 @@ TEST(ImageDeathTest, PutOutsideTheImageAborts) {
 TEST(ImageDeathTest, MovedFromImageRefusesEveryPixel) {
   Image source(3, 2);
   const Image target(std::move(source));
+  // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   EXPECT_DEATH(source.put(0, 0, {1, 2, 3, 4}), "check failed: x < width\\(\\)");
 }
