@@ -16,11 +16,11 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The Qt and OpenGL runtimes the program links, at least the Qt it was built
-# with, plus a font for the button labels.
+# The libraries the program links (Qt at least as new as it was built
+# with; libopengl0 for the GL calls made outside Qt), the GLX library that
+# Qt's OpenGL windows use (it brings a driver) and a font for the labels.
 set(qt "(>= ${Qt5_VERSION_MAJOR}.${Qt5_VERSION_MINOR})")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libc6, libstdc++6, libgcc-s1, libqt5core5a ${qt}, libqt5gui5 ${qt}, libqt5widgets5 ${qt}, libgl1, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+  "libc6, libstdc++6, libgcc-s1, libqt5core5a ${qt}, libqt5gui5 ${qt}, libqt5widgets5 ${qt}, libopengl0, libgl1, fonts-dejavu-core")
 
 include(CPack)
