@@ -1,0 +1,145 @@
+// Many Triangles fills the bounding boxes of 10000 random triangles. The
+// same boxes are filled by the rasterizer, by std::fill_n into a plain
+// array (the limit: the same stores without any check) and by a checked
+// out-of-line write per pixel (what the rasterizer would cost without spans).
+#include <algorithm>
+#include <vector>
+
+#include "bench/bench.h"
+#include "common/rasterizer2d.h"
+#include "common/util.h"
+
+const char* const RASTERIZER = "Rasterizer2D";
+const char* const FILL_N_LIMIT = "std::fill_n limit";
+const char* const PER_PIXEL = "per-pixel put";
+
+std::string boxesName(const char* how, Size size) {
+  return benchName(std::string("Many Triangles boxes/") + how, size);
+}
+
+namespace {
+
+constexpr int TRIANGLES = 10000;
+
+struct Triangle {
+  int x[3], y[3];
+  float r, g, b;
+};
+
+struct Box {
+  int xmin, ymin, xmax, ymax;
+  rgba8 color;
+};
+
+// Random vertices and colours as the scene draws them.
+std::vector<Triangle> randomTriangles(Size size) {
+  std::vector<Triangle> triangles(TRIANGLES);
+  for (Triangle& t : triangles) {
+    t.r = float(drand());
+    t.g = float(drand());
+    t.b = float(drand());
+    for (int i = 0; i < 3; ++i) {
+      t.x[i] = int(unsigned(lrand()) % size.width);
+      t.y[i] = int(unsigned(lrand()) % size.height);
+    }
+  }
+  return triangles;
+}
+
+std::uint8_t channel(float value) { return std::uint8_t(255.0f * value); }
+
+std::vector<Box> boundingBoxes(const std::vector<Triangle>& triangles) {
+  std::vector<Box> boxes;
+  for (const Triangle& t : triangles) {
+    const auto [xmin, xmax] = std::minmax({t.x[0], t.x[1], t.x[2]});
+    const auto [ymin, ymax] = std::minmax({t.y[0], t.y[1], t.y[2]});
+    boxes.push_back({xmin,
+                     ymin,
+                     xmax,
+                     ymax,
+                     {channel(t.r), channel(t.g), channel(t.b), 255}});
+  }
+  return boxes;
+}
+
+double pixelsIn(const std::vector<Box>& boxes) {
+  double pixels = 0;
+  for (const Box& b : boxes)
+    pixels += double(b.xmax - b.xmin + 1) * (b.ymax - b.ymin + 1);
+  return pixels;
+}
+
+void rasterizer(benchmark::State& state, Size size,
+                const std::vector<Triangle>& triangles, double pixels) {
+  Image image(size.width, size.height);
+  Rasterizer2D rast(image);
+  for (auto _ : state) {
+    for (const Triangle& t : triangles) {
+      rast.color(t.r, t.g, t.b);
+      rast.triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
+    }
+    benchmark::DoNotOptimize(image.data());
+    benchmark::ClobberMemory();
+  }
+  countPixels(state, pixels);
+}
+
+void fillLimit(benchmark::State& state, Size size,
+               const std::vector<Box>& boxes, double pixels) {
+  std::vector<rgba8> array(std::size_t(size.width) * size.height);
+  for (auto _ : state) {
+    for (const Box& b : boxes)
+      for (int y = b.ymin; y <= b.ymax; ++y)
+        std::fill_n(array.data() + b.xmin + std::size_t(y) * size.width,
+                    b.xmax - b.xmin + 1, b.color);
+    benchmark::DoNotOptimize(array.data());
+    benchmark::ClobberMemory();
+  }
+  countPixels(state, pixels);
+}
+
+void perPixel(benchmark::State& state, Size size, const std::vector<Box>& boxes,
+              double pixels) {
+  std::vector<rgba8> pixelArray(std::size_t(size.width) * size.height);
+  PixelArray array{size.width, size.height, pixelArray.data()};
+  for (auto _ : state) {
+    for (const Box& b : boxes)
+      for (int y = b.ymin; y <= b.ymax; ++y)
+        for (int x = b.xmin; x <= b.xmax; ++x)
+          putPixel(array, unsigned(x), unsigned(y), b.color);
+    benchmark::DoNotOptimize(array.pixels);
+    benchmark::ClobberMemory();
+  }
+  countPixels(state, pixels);
+}
+
+void clear(benchmark::State& state, Size size) {
+  Image image(size.width, size.height);
+  for (auto _ : state) {
+    image.clear();
+    benchmark::DoNotOptimize(image.data());
+    benchmark::ClobberMemory();
+  }
+  countPixels(state, double(size.width) * size.height);
+}
+
+}  // namespace
+
+void registerClear() {
+  for (Size size : SIZES)
+    benchmark::RegisterBenchmark(benchName("clear", size).c_str(), clear, size);
+}
+
+void registerManyTrianglesBoxes() {
+  for (Size size : SIZES) {
+    const std::vector<Triangle> triangles = randomTriangles(size);
+    const std::vector<Box> boxes = boundingBoxes(triangles);
+    const double pixels = pixelsIn(boxes);
+    benchmark::RegisterBenchmark(boxesName(RASTERIZER, size).c_str(),
+                                 rasterizer, size, triangles, pixels);
+    benchmark::RegisterBenchmark(boxesName(FILL_N_LIMIT, size).c_str(),
+                                 fillLimit, size, boxes, pixels);
+    benchmark::RegisterBenchmark(boxesName(PER_PIXEL, size).c_str(), perPixel,
+                                 size, boxes, pixels);
+  }
+}
