@@ -17,15 +17,29 @@ std::string sizeName(Size size);
 // "what/200x150"
 std::string benchName(const std::string& what, Size size);
 
+// Notes `what` as a row of the summary table, in the order first seen.
+void addRow(const std::string& what);
+
+// Registers fn(state, size, args...) as "what/200x150" and so on, one
+// benchmark per size.
+template <class Fn, class... Args>
+void registerSizes(const std::string& what, Fn fn, const Args&... args) {
+  addRow(what);
+  for (Size size : SIZES)
+    benchmark::RegisterBenchmark(benchName(what, size).c_str(), fn, size,
+                                 args...);
+}
+
 // Reports pixels per second, given the pixels written in one iteration.
 void countPixels(benchmark::State& state, double pixelsPerIteration);
 
-// The names under which the Many Triangles boxes are filled three ways.
-std::string boxesName(const char* how, Size size);
+// The rows under which the Many Triangles boxes are filled three ways.
 extern const char* const RASTERIZER;
 extern const char* const FILL_N_LIMIT;
 extern const char* const PER_PIXEL;
 
+// The scenes need the window that main creates.
+void registerScenes();
 void registerClear();
 void registerManyTrianglesBoxes();
 

@@ -1,13 +1,16 @@
-// Runs every benchmark, then sets the Many Triangles boxes against their two
-// references, from the medians when repeated.
+// Runs the benchmarks, then prints one summary table and sets the Many
+// Triangles boxes against their two references, from medians when repeated.
+#include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/bench.h"
+#include "common/image_widget.h"
+#include "dotloom/dotloom.h"
 
 std::string sizeName(Size size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -15,6 +18,20 @@ std::string sizeName(Size size) {
 
 std::string benchName(const std::string& what, Size size) {
   return what + "/" + sizeName(size);
+}
+
+namespace {
+
+std::vector<std::string>& rows() {
+  static std::vector<std::string> rows;
+  return rows;
+}
+
+}  // namespace
+
+void addRow(const std::string& what) {
+  if (std::find(rows().begin(), rows().end(), what) == rows().end())
+    rows().push_back(what);
 }
 
 void countPixels(benchmark::State& state, double pixelsPerIteration) {
@@ -25,87 +42,123 @@ void countPixels(benchmark::State& state, double pixelsPerIteration) {
 
 namespace {
 
-// The console table, and each benchmark's pixel rate kept for the ratios:
-// the median of the repetitions, or the single run.
-class RateReporter : public benchmark::ConsoleReporter {
+struct Result {
+  double seconds = 0;  // per iteration
+  double pixelsPerNs = 0;
+};
+
+// Shows and keeps one result per benchmark: the median of the repetitions,
+// or the single run when not repeated.
+class MedianReporter : public benchmark::ConsoleReporter {
  public:
   // Plain text, so that a log or a pipe gets no colour codes.
-  RateReporter() : ConsoleReporter(OO_Tabular) {}
+  MedianReporter() : ConsoleReporter(OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    const bool repeated = std::any_of(runs.begin(), runs.end(), isMedian);
+    std::vector<Run> kept;
     for (const Run& run : runs) {
-      const bool median =
-          run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      const auto pixels = run.counters.find("pixels");
-      if (run.error_occurred || pixels == run.counters.end() ||
-          !(median || run.run_type == Run::RT_Iteration))
+      if (run.error_occurred ||
+          (repeated ? !isMedian(run) : run.run_type != Run::RT_Iteration))
         continue;
-      Rate& rate = m_rates[run.run_name.function_name];
-      if (median || !rate.median) rate = {pixels->second.value, median};
+      kept.push_back(run);
+      const auto pixels = run.counters.find("pixels");
+      m_results[run.run_name.function_name] = {
+          run.GetAdjustedRealTime() /
+              benchmark::GetTimeUnitMultiplier(run.time_unit),
+          pixels == run.counters.end() ? 0 : pixels->second.value / 1e9};
     }
+    if (!kept.empty()) ConsoleReporter::ReportRuns(kept);
   }
 
-  // Pixels per nanosecond; 0 when the benchmark did not run.
-  double pixelsPerNs(const std::string& name) const {
-    const auto rate = m_rates.find(name);
-    return rate == m_rates.end() ? 0 : rate->second.perSecond / 1e9;
+  // Zero when the benchmark did not run (filtered out).
+  Result result(const std::string& what, Size size) const {
+    const auto found = m_results.find(benchName(what, size));
+    return found == m_results.end() ? Result{} : found->second;
   }
 
  private:
-  struct Rate {
-    double perSecond = 0;
-    bool median = false;
-  };
-  std::map<std::string, Rate> m_rates;
+  static bool isMedian(const Run& run) {
+    return run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+  }
+
+  std::map<std::string, Result> m_results;
 };
 
-// "-" for a figure whose benchmark did not run (filtered out).
-std::string figure(const char* format, double value) {
-  if (!(value > 0) || value == std::numeric_limits<double>::infinity())
-    return "-";
+// "-" for a figure whose benchmarks did not run.
+std::string figure(const char* format, double value, bool ran = true) {
+  if (!ran) return "-";
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-void printRatios(const RateReporter& rates) {
+void printSummary(const MedianReporter& results) {
+  std::printf("\n%-26s", "milliseconds, pixels/ns");
+  for (Size size : SIZES) std::printf(" %19s", sizeName(size).c_str());
+  std::printf("\n");
+  for (const std::string& what : rows()) {
+    if (std::none_of(std::begin(SIZES), std::end(SIZES), [&](Size size) {
+          return results.result(what, size).seconds > 0;
+        }))
+      continue;
+    std::printf("%-26s", what.c_str());
+    for (Size size : SIZES) {
+      const Result r = results.result(what, size);
+      std::printf(" %10s %8s",
+                  figure("%.3f", 1e3 * r.seconds, r.seconds > 0).c_str(),
+                  figure("%.2f", r.pixelsPerNs, r.pixelsPerNs > 0).c_str());
+    }
+    std::printf("\n");
+  }
+}
+
+void printRatios(const MedianReporter& results) {
   std::printf(
-      "\nMany Triangles boxes in pixels per ns; time ratio: %s time over "
-      "%s time (at most 1: at least as fast)\n",
-      RASTERIZER, FILL_N_LIMIT);
-  std::printf("%-9s %12s %17s %13s %11s %15s\n", "size", RASTERIZER,
-              FILL_N_LIMIT, PER_PIXEL, "time ratio", "faster than put");
+      "\nMany Triangles boxes, Rasterizer2D against the references:\n"
+      "time ratio to the std::fill_n limit (at most 1: at least as fast) and "
+      "speed-up over the per-pixel put\n");
+  std::printf("%-9s %15s %15s\n", "size", "ratio to fill_n", "speed-up");
   for (Size size : SIZES) {
-    const double ours = rates.pixelsPerNs(boxesName(RASTERIZER, size));
-    const double limit = rates.pixelsPerNs(boxesName(FILL_N_LIMIT, size));
-    const double put = rates.pixelsPerNs(boxesName(PER_PIXEL, size));
-    std::printf("%-9s %12s %17s %13s %11s %15s\n", sizeName(size).c_str(),
-                figure("%.2f", ours).c_str(), figure("%.2f", limit).c_str(),
-                figure("%.2f", put).c_str(),
-                figure("%.2f", limit / ours).c_str(),
-                figure("%.1fx", ours / put).c_str());
+    const double ours = results.result(RASTERIZER, size).pixelsPerNs;
+    const double limit = results.result(FILL_N_LIMIT, size).pixelsPerNs;
+    const double put = results.result(PER_PIXEL, size).pixelsPerNs;
+    std::printf("%-9s %15s %15s\n", sizeName(size).c_str(),
+                figure("%.2f", limit / ours, ours > 0 && limit > 0).c_str(),
+                figure("%.1fx", ours / put, ours > 0 && put > 0).c_str());
   }
   const Size small = SIZES[0], large = SIZES[std::size(SIZES) - 1];
+  const double smallRate = results.result(RASTERIZER, small).pixelsPerNs;
+  const double largeRate = results.result(RASTERIZER, large).pixelsPerNs;
   std::printf(
       "cost per pixel at %s over %s: %s\n", sizeName(large).c_str(),
       sizeName(small).c_str(),
-      figure("%.2f", rates.pixelsPerNs(boxesName(RASTERIZER, small)) /
-                         rates.pixelsPerNs(boxesName(RASTERIZER, large)))
+      figure("%.2f", smallRate / largeRate, smallRate > 0 && largeRate > 0)
           .c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The scenes draw into a window's image; the window is never shown, so
+  // no display is needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ImageWidget window;
+  widget = &window;
+
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerScenes();
   registerClear();
   registerManyTrianglesBoxes();
 
-  RateReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::fflush(stdout);
+  printSummary(reporter);
   printRatios(reporter);
   return 0;
 }

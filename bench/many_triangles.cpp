@@ -3,54 +3,55 @@
 // array (the limit: the same stores without any check) and by a checked
 // out-of-line write per pixel (what the rasterizer would cost without spans).
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "bench/bench.h"
 #include "common/rasterizer2d.h"
 #include "common/util.h"
 
-const char* const RASTERIZER = "Rasterizer2D";
-const char* const FILL_N_LIMIT = "std::fill_n limit";
-const char* const PER_PIXEL = "per-pixel put";
-
-std::string boxesName(const char* how, Size size) {
-  return benchName(std::string("Many Triangles boxes/") + how, size);
-}
+const char* const RASTERIZER = "boxes: Rasterizer2D";
+const char* const FILL_N_LIMIT = "boxes: std::fill_n limit";
+const char* const PER_PIXEL = "boxes: per-pixel put";
 
 namespace {
-
-constexpr int TRIANGLES = 10000;
 
 struct Triangle {
   int x[3], y[3];
   float r, g, b;
 };
 
-struct Box {
-  int xmin, ymin, xmax, ymax;
-  rgba8 color;
-};
-
-// Random vertices and colours as the scene draws them.
-std::vector<Triangle> randomTriangles(Size size) {
-  std::vector<Triangle> triangles(TRIANGLES);
-  for (Triangle& t : triangles) {
-    t.r = float(drand());
-    t.g = float(drand());
-    t.b = float(drand());
-    for (int i = 0; i < 3; ++i) {
-      t.x[i] = int(unsigned(lrand()) % size.width);
-      t.y[i] = int(unsigned(lrand()) % size.height);
+// Random vertices and colours as the scene draws them, made once per size
+// so that every contender fills the very same boxes.
+const std::vector<Triangle>& trianglesFor(Size size) {
+  static std::map<std::pair<unsigned, unsigned>, std::vector<Triangle>> made;
+  std::vector<Triangle>& triangles = made[{size.width, size.height}];
+  if (triangles.empty()) {
+    triangles.resize(10000);
+    for (Triangle& t : triangles) {
+      t.r = float(drand());
+      t.g = float(drand());
+      t.b = float(drand());
+      for (int i = 0; i < 3; ++i) {
+        t.x[i] = int(unsigned(lrand()) % size.width);
+        t.y[i] = int(unsigned(lrand()) % size.height);
+      }
     }
   }
   return triangles;
 }
 
+struct Box {
+  int xmin, ymin, xmax, ymax;
+  rgba8 color;
+};
+
 std::uint8_t channel(float value) { return std::uint8_t(255.0f * value); }
 
-std::vector<Box> boundingBoxes(const std::vector<Triangle>& triangles) {
+std::vector<Box> boxesFor(Size size) {
   std::vector<Box> boxes;
-  for (const Triangle& t : triangles) {
+  for (const Triangle& t : trianglesFor(size)) {
     const auto [xmin, xmax] = std::minmax({t.x[0], t.x[1], t.x[2]});
     const auto [ymin, ymax] = std::minmax({t.y[0], t.y[1], t.y[2]});
     boxes.push_back({xmin,
@@ -69,8 +70,8 @@ double pixelsIn(const std::vector<Box>& boxes) {
   return pixels;
 }
 
-void rasterizer(benchmark::State& state, Size size,
-                const std::vector<Triangle>& triangles, double pixels) {
+void rasterizer(benchmark::State& state, Size size) {
+  const std::vector<Triangle>& triangles = trianglesFor(size);
   Image image(size.width, size.height);
   Rasterizer2D rast(image);
   for (auto _ : state) {
@@ -81,11 +82,11 @@ void rasterizer(benchmark::State& state, Size size,
     benchmark::DoNotOptimize(image.data());
     benchmark::ClobberMemory();
   }
-  countPixels(state, pixels);
+  countPixels(state, pixelsIn(boxesFor(size)));
 }
 
-void fillLimit(benchmark::State& state, Size size,
-               const std::vector<Box>& boxes, double pixels) {
+void fillLimit(benchmark::State& state, Size size) {
+  const std::vector<Box> boxes = boxesFor(size);
   std::vector<rgba8> array(std::size_t(size.width) * size.height);
   for (auto _ : state) {
     for (const Box& b : boxes)
@@ -95,13 +96,13 @@ void fillLimit(benchmark::State& state, Size size,
     benchmark::DoNotOptimize(array.data());
     benchmark::ClobberMemory();
   }
-  countPixels(state, pixels);
+  countPixels(state, pixelsIn(boxes));
 }
 
-void perPixel(benchmark::State& state, Size size, const std::vector<Box>& boxes,
-              double pixels) {
-  std::vector<rgba8> pixelArray(std::size_t(size.width) * size.height);
-  PixelArray array{size.width, size.height, pixelArray.data()};
+void perPixel(benchmark::State& state, Size size) {
+  const std::vector<Box> boxes = boxesFor(size);
+  std::vector<rgba8> pixels(std::size_t(size.width) * size.height);
+  PixelArray array{size.width, size.height, pixels.data()};
   for (auto _ : state) {
     for (const Box& b : boxes)
       for (int y = b.ymin; y <= b.ymax; ++y)
@@ -110,7 +111,7 @@ void perPixel(benchmark::State& state, Size size, const std::vector<Box>& boxes,
     benchmark::DoNotOptimize(array.pixels);
     benchmark::ClobberMemory();
   }
-  countPixels(state, pixels);
+  countPixels(state, pixelsIn(boxes));
 }
 
 void clear(benchmark::State& state, Size size) {
@@ -125,21 +126,10 @@ void clear(benchmark::State& state, Size size) {
 
 }  // namespace
 
-void registerClear() {
-  for (Size size : SIZES)
-    benchmark::RegisterBenchmark(benchName("clear", size).c_str(), clear, size);
-}
+void registerClear() { registerSizes("clear", clear); }
 
 void registerManyTrianglesBoxes() {
-  for (Size size : SIZES) {
-    const std::vector<Triangle> triangles = randomTriangles(size);
-    const std::vector<Box> boxes = boundingBoxes(triangles);
-    const double pixels = pixelsIn(boxes);
-    benchmark::RegisterBenchmark(boxesName(RASTERIZER, size).c_str(),
-                                 rasterizer, size, triangles, pixels);
-    benchmark::RegisterBenchmark(boxesName(FILL_N_LIMIT, size).c_str(),
-                                 fillLimit, size, boxes, pixels);
-    benchmark::RegisterBenchmark(boxesName(PER_PIXEL, size).c_str(), perPixel,
-                                 size, boxes, pixels);
-  }
+  registerSizes(RASTERIZER, rasterizer);
+  registerSizes(FILL_N_LIMIT, fillLimit);
+  registerSizes(PER_PIXEL, perPixel);
 }
