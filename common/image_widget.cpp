@@ -98,7 +98,9 @@ void ImageWidget::saveImage() {
       return;
     }
     const QImage image = grabFramebuffer();
-    const bool written = image.save(&file, "PNG") && file.flush();
+    bool written = image.save(&file, "PNG");
+    file.close();  // flushes; a failure shows in error()
+    written = written && file.error() == QFileDevice::NoError;
     if (!written) {
       file.remove();
       report("unable to save ", filename);

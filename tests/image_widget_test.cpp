@@ -1,0 +1,430 @@
+// The real window under a real display and OpenGL context: look, layout,
+// keys, resizing, the pixels it presents and the screenshots it saves.
+#include "common/image_widget.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Collects what is written to file descriptor 2 while it lives, through a
+// pipe so that limits on regular files cannot interfere.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    if (pipe(m_pipe) != 0) qFatal("pipe failed");
+    m_saved = dup(2);
+    dup2(m_pipe[1], 2);
+    close(m_pipe[1]);
+  }
+  ~StderrCapture() { finish(); }
+
+  QByteArray finish() {
+    if (m_saved >= 0) {
+      dup2(m_saved, 2);
+      close(m_saved);
+      m_saved = -1;
+      char buffer[4096];
+      for (ssize_t n; (n = read(m_pipe[0], buffer, sizeof buffer)) > 0;) {
+        m_text.append(buffer, int(n));
+      }
+      close(m_pipe[0]);
+    }
+    return m_text;
+  }
+
+ private:
+  int m_pipe[2];
+  int m_saved = -1;
+  QByteArray m_text;
+};
+
+void noop() {}
+
+int clicks = 0;
+void countClick() { ++clicks; }
+
+QList<bool> all(int count, bool value) {
+  QList<bool> values;
+  for (int i = 0; i < count; ++i) values << value;
+  return values;
+}
+
+bool isWhite(const rgba8& c) {
+  return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
+rgba8 pattern(unsigned x, unsigned y) {
+  return {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x * 7 + y * 3), 255};
+}
+
+void writeFile(const QString& name, const QByteArray& contents) {
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(contents);
+}
+
+QByteArray readFile(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class ImageWidgetTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<ImageWidget> m_widget;
+  std::unique_ptr<QTemporaryDir> m_folder;
+  QString m_startFolder = QDir::currentPath();
+
+  QList<QPushButton*> buttons() const {
+    return m_widget->findChildren<QPushButton*>(QString(),
+                                                Qt::FindDirectChildrenOnly);
+  }
+  QPushButton* button(const QString& text) const {
+    for (QPushButton* b : buttons()) {
+      if (b->text() == text) return b;
+    }
+    return nullptr;
+  }
+  // The visibility of every button, in child order.
+  QList<bool> visibility() const {
+    QList<bool> visible;
+    for (QPushButton* b : buttons()) visible << b->isVisible();
+    return visible;
+  }
+  // Clicks "Save" and returns what it printed.
+  QByteArray clickSave() {
+    StderrCapture capture;
+    QTest::mouseClick(button("Save"), Qt::LeftButton);
+    return capture.finish();
+  }
+  // Buttons added to a shown window appear once events are processed.
+  void addButtons(int count, void (*func)() = noop) {
+    for (int i = 0; i < count; ++i) {
+      m_widget->addButton(std::string(1, char('A' + i)), func);
+    }
+    QTRY_COMPARE(visibility(), all(count + 1, true));
+  }
+  void enterFreshFolder() {
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+  }
+  QStringList entries() const {
+    return QDir().entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDir::Name);
+  }
+
+ private slots:
+  void init() {
+    m_widget = std::make_unique<ImageWidget>();
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QTRY_COMPARE(m_widget->image().width(), 200u);
+  }
+  void cleanup() {
+    m_widget.reset();
+    QDir::setCurrent(m_startFolder);
+    m_folder.reset();
+  }
+
+  void darkPaletteForEveryGroup_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QColor>("color");
+    const QColor grey(53, 53, 53), blue(42, 130, 218);
+    const std::pair<QPalette::ColorRole, QColor> roles[] = {
+        {QPalette::Window, grey},
+        {QPalette::WindowText, Qt::white},
+        {QPalette::Base, QColor(25, 25, 25)},
+        {QPalette::AlternateBase, grey},
+        {QPalette::ToolTipBase, Qt::white},
+        {QPalette::ToolTipText, Qt::white},
+        {QPalette::Text, Qt::white},
+        {QPalette::Button, grey},
+        {QPalette::ButtonText, Qt::white},
+        {QPalette::BrightText, Qt::red},
+        {QPalette::Link, blue},
+        {QPalette::Highlight, blue},
+        {QPalette::HighlightedText, Qt::black},
+    };
+    for (const auto& [role, color] : roles) {
+      QTest::newRow(QByteArray::number(role)) << int(role) << color;
+    }
+  }
+  void darkPaletteForEveryGroup() {
+    QFETCH(int, role);
+    QFETCH(QColor, color);
+    const QPalette palette = QApplication::palette();
+    for (auto group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      QCOMPARE(palette.color(group, QPalette::ColorRole(role)), color);
+    }
+    QCOMPARE(m_widget->palette().color(QPalette::Window), QColor(53, 53, 53));
+  }
+
+  void fusionStyleAndStyleSheet() {
+    // Under a style sheet the application style wraps the one installed.
+    QStyle* style = QApplication::style();
+    if (auto* base = style->findChild<QStyle*>()) style = base;
+    QCOMPARE(style->metaObject()->className(), "QFusionStyle");
+    QCOMPARE(qApp->styleSheet(),
+             QString("* { font-size: 10px; } QToolTip { color: #ffffff; "
+                     "background-color: #2a82da; border: 1px solid white; }"));
+  }
+
+  void windowAndImageSizes() {
+    QCOMPARE(m_widget->size(), QSize(800, 600));
+    QCOMPARE(m_widget->image().height(), 150u);
+  }
+
+  // [A, B, C, stretch, Save] along the bottom edge; each calls its function.
+  void buttonsSitLeftOfStretchThenSave() {
+    clicks = 0;
+    for (const char* text : {"A", "B", "C"})
+      m_widget->addButton(text, countClick);
+    auto* row = m_widget->layout()->itemAt(1)->layout();
+    QVERIFY(row);
+    QStringList order;
+    for (int i = 0; i < row->count(); ++i) {
+      auto* b = qobject_cast<QPushButton*>(row->itemAt(i)->widget());
+      order << (b ? b->text() : row->itemAt(i)->spacerItem() ? "stretch" : "?");
+    }
+    QCOMPARE(order, QStringList({"A", "B", "C", "stretch", "Save"}));
+
+    const auto leftToRight = [this] {
+      const char* texts[] = {"A", "B", "C", "Save"};
+      for (int i = 0; i < 3; ++i) {
+        if (button(texts[i])->geometry().right() >= button(texts[i + 1])->x()) {
+          return false;
+        }
+      }
+      return true;
+    };
+    QTRY_VERIFY(leftToRight());
+    QVERIFY(button("Save")->geometry().right() > 780);
+    QVERIFY(button("Save")->geometry().bottom() > 580);
+
+    QTest::mouseClick(button("B"), Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+  }
+
+  void tabTogglesAllButtons() {
+    addButtons(8);
+    const QList<bool> shown = all(9, true), hidden = all(9, false);
+    QCOMPARE(visibility(), shown);
+    QTest::keyClick(m_widget.get(), Qt::Key_Tab);
+    QCOMPARE(visibility(), hidden);
+    QTest::keyClick(m_widget.get(), Qt::Key_Tab);
+    QCOMPARE(visibility(), shown);
+
+    // From a focused button the press reaches the window all the same, and
+    // focus stays where it was.
+    m_widget->activateWindow();
+    buttons().first()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), buttons().first());
+    QTest::keyClick(buttons().first(), Qt::Key_Tab);
+    QCOMPARE(visibility(), hidden);
+    QTest::keyClick(m_widget.get(), Qt::Key_Tab);
+    QCOMPARE(visibility(), shown);
+    QCOMPARE(QApplication::focusWidget(), buttons().first());
+
+    // Held down, Tab toggles once per repeated press.
+    QTest::keyPress(m_widget.get(), Qt::Key_Tab);
+    QCOMPARE(visibility(), hidden);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t", true);
+    QApplication::sendEvent(m_widget.get(), &repeat);
+    QCOMPARE(visibility(), shown);
+  }
+
+  void otherKeysChangeNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Shift+Tab")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << 0;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Return") << int(Qt::Key_Return) << 0;
+    QTest::newRow("S") << int(Qt::Key_S) << 0;
+  }
+  void otherKeysChangeNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    addButtons(1);
+    const QList<bool> shown = all(2, true), hidden = all(2, false);
+    for (const QList<bool>& before : {shown, hidden}) {
+      QCOMPARE(visibility(), before);
+      QTest::keyClick(m_widget.get(), Qt::Key(key),
+                      Qt::KeyboardModifiers(modifiers));
+      QCOMPARE(visibility(), before);
+      QTest::keyClick(m_widget.get(), Qt::Key_Tab);
+    }
+  }
+
+  // The image keeps a quarter of the window, cleared; the rest is black.
+  void resizeKeepsQuarterAndClears() {
+    m_widget->image().put(10, 10, {0, 0, 0, 255});
+    m_widget->resize(803, 601);
+    QTRY_COMPARE(m_widget->size(), QSize(803, 601));
+    QCOMPARE(m_widget->image().width(), 200u);
+    QCOMPARE(m_widget->image().height(), 150u);
+    const rgba8* pixels = m_widget->image().data();
+    for (unsigned i = 0; i < 200 * 150; ++i) QVERIFY(isWhite(pixels[i]));
+
+    const QImage shot =
+        m_widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), QSize(803, 601));
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const bool strip = x >= 800 || y < 1;
+        QCOMPARE(shot.pixel(x, y), strip ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+      }
+    }
+  }
+
+  // Each image pixel covers a zoom x zoom block, row 0 at the bottom, with
+  // zoom 4 times the device pixel ratio (QT_SCALE_FACTOR, when set).
+  void framebufferShowsImageAtZoom() {
+    const int ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                          ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR")
+                          : 1;
+    QCOMPARE(m_widget->devicePixelRatio(), ratio);
+    Image& image = m_widget->image();
+    for (unsigned y = 0; y < image.height(); ++y) {
+      for (unsigned x = 0; x < image.width(); ++x)
+        image.put(x, y, pattern(x, y));
+    }
+    m_widget->update();
+
+    const QImage shot =
+        m_widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const int zoom = 4 * ratio;
+    QCOMPARE(shot.size(), QSize(800, 600) * ratio);
+    for (int y = 0; y < shot.height(); ++y) {
+      const unsigned row = unsigned((shot.height() - 1 - y) / zoom);
+      const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+      for (int x = 0; x < shot.width(); ++x) {
+        const rgba8 c = pattern(unsigned(x / zoom), row);
+        if (line[x] != qRgb(c.r, c.g, c.b)) {
+          QFAIL(qPrintable(QString("window pixel (%1, %2) is %3, expected %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(line[x], 0, 16)
+                               .arg(qRgb(c.r, c.g, c.b), 0, 16)));
+        }
+      }
+    }
+  }
+
+  // Whatever already holds a name is left alone and the next number used.
+  void saveTakesFirstFreeName_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QStringList() << "screenshot0000.png";
+    QTest::newRow("files") << QStringList({"file:screenshot0000.png",
+                                           "file:screenshot0001.png"})
+                           << "screenshot0002.png";
+    QTest::newRow("gap") << QStringList({"file:screenshot0001.png"})
+                         << "screenshot0000.png";
+    QTest::newRow("folder")
+        << QStringList({"folder:screenshot0000.png"}) << "screenshot0001.png";
+    QTest::newRow("link to a file")
+        << QStringList({"file:keep.png", "link:screenshot0000.png>keep.png"})
+        << "screenshot0001.png";
+    QTest::newRow("dangling link")
+        << QStringList({"link:screenshot0000.png>absent.png"})
+        << "screenshot0001.png";
+    QTest::newRow("all kinds")
+        << QStringList({"file:screenshot0000.png", "folder:screenshot0001.png",
+                        "link:screenshot0002.png>absent.png",
+                        "link:screenshot0003.png>screenshot0000.png"})
+        << "screenshot0004.png";
+  }
+  void saveTakesFirstFreeName() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+    enterFreshFolder();
+    const QByteArray keep = "not a picture";
+    for (const QString& entry : present) {
+      const QString kind = entry.section(':', 0, 0);
+      const QString name = entry.section(':', 1).section('>', 0, 0);
+      if (kind == "file") writeFile(name, keep);
+      if (kind == "folder") QVERIFY(QDir().mkdir(name));
+      if (kind == "link") {
+        QVERIFY(QFile::link(entry.section('>', 1), name));
+      }
+    }
+    const QStringList before = entries();
+    m_widget->image().put(3, 2, {255, 0, 0, 255});
+    m_widget->update();
+
+    QCOMPARE(clickSave(), QByteArray("saved " + expected.toUtf8() + "\n"));
+
+    QStringList after = before;
+    after << expected;
+    after.sort();
+    QCOMPARE(entries(), after);
+    for (const QString& name : before) {
+      if (QFileInfo(name).isFile()) QCOMPARE(readFile(name), keep);
+    }
+    QVERIFY(!QFileInfo::exists("absent.png"));
+    QVERIFY(!QFileInfo(expected).isSymLink());
+
+    QImage saved;
+    QVERIFY(saved.load(expected, "PNG"));
+    QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+             m_widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(saved.pixel(12, 600 - 1 - 8), qRgb(255, 0, 0));
+  }
+
+  void saveGivesUpWhenEveryNameIsTaken() {
+    enterFreshFolder();
+    for (int num = 0; num < 10000; ++num) {
+      writeFile(QString::asprintf("screenshot%04d.png", num), "");
+    }
+    QCOMPARE(clickSave(),
+             QByteArray("no available filename for screenshot, giving up\n"));
+    QCOMPARE(entries().size(), 10000);
+  }
+
+  void saveReportsAFolderThatIsGone() {
+    enterFreshFolder();
+    QVERIFY(m_folder->remove());
+    QCOMPARE(clickSave(), QByteArray("unable to save screenshot0000.png\n"));
+  }
+
+  // A write that fails part-way, as on a full disk, is reported and leaves
+  // no broken file behind.
+  void saveReportsAFailedWrite() {
+    enterFreshFolder();
+    rlimit limit;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit tiny = {100, limit.rlim_max};
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const QByteArray printed = clickSave();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(printed, QByteArray("unable to save screenshot0000.png\n"));
+    QCOMPARE(entries(), QStringList());
+  }
+};
+
+QTEST_MAIN(ImageWidgetTest)
+#include "image_widget_test.moc"
