@@ -14,7 +14,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev
   clang-format desktop-file-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libxtst-dev
 )
 
 # Additionally, for scripts/lint.
@@ -131,6 +131,23 @@ run_fuzzers() {
   return $failed
 }
 
+# Mesa unloads its GL driver when a program closes its display. Whatever
+# the driver's own globals still pointed to then looks leaked at exit, in a
+# module LeakSanitizer can no longer name, so no suppression can single it
+# out. Preloading the driver keeps it mapped; it defines no allocator, and
+# the sanitizer runtime still comes before every library that does.
+keep_gl_driver_loaded() {
+  local driver
+  for driver in /usr/lib/*/dri/swrast_dri.so; do
+    if [ -e "$driver" ]; then
+      export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
+      export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+      return 0
+    fi
+  done
+  echo "no Mesa swrast_dri.so found: GL driver allocations may show as leaks" >&2
+}
+
 # The whole test suite a second time, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/; any report fails its test.
 sanitized_suite() {
@@ -138,6 +155,7 @@ sanitized_suite() {
     -DDOTLOOM_SANITIZE=address,undefined
   (
     export_sanitizer_options
+    keep_gl_driver_loaded
     with_display ctest --test-dir build-asan --output-on-failure \
       --parallel "$(nproc)"
   )

@@ -1,0 +1,268 @@
+// Drives a running dotloom window as a person would, through the X server:
+// Tab twice, every scene button, "Save", optionally "Save" again after the
+// working folder is gone, then the window's close request.
+//
+//   window_driver WORK_DIR [--delete-work-dir]
+//
+// The buttons are found on screen: with the image still white, a row near
+// the bottom edge crosses exactly nine dark runs, the buttons. Every step
+// waits for its visible effect (the picture changes, the screenshot file
+// appears), so the run proves each press arrived and keeps pace with a slow
+// (sanitized) program. Exits non-zero, saying why, when a step fails.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int BUTTONS = 9;  // eight scenes and "Save"
+const auto STEP_TIMEOUT = std::chrono::seconds(60);
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "window_driver: %s\n", why.c_str());
+  std::exit(1);
+}
+
+void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+// Polls `done` until it holds; fails with `what` after STEP_TIMEOUT.
+void waitFor(const char* what, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + STEP_TIMEOUT;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      fail(std::string("timed out waiting for ") + what);
+    pause();
+  }
+}
+
+struct Run {
+  int x0, x1;  // inclusive
+};
+
+class Session {
+ public:
+  Session() : m_display(XOpenDisplay(nullptr)) {
+    if (!m_display) fail("cannot open the display");
+    // Windows come and go while the program starts; asking about one that
+    // has just gone is no failure (the default handler would exit).
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int event, error, major, minor;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+      fail("the X server lacks the XTEST extension");
+  }
+  ~Session() { XCloseDisplay(m_display); }
+
+  void findWindow() {
+    waitFor("the dotloom window", [&] {
+      m_window = dotloomWindow();
+      return m_window != None;
+    });
+    waitFor("the nine buttons", [&] { return findButtons(); });
+    // No window manager runs: give the window the keyboard ourselves.
+    XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+  }
+
+  void toggleButtons() {
+    pressKey(XK_Tab);
+    waitFor("Tab to hide the buttons", [&] { return buttonRuns().empty(); });
+    pressKey(XK_Tab);
+    waitFor("Tab to show the buttons again",
+            [&] { return int(buttonRuns().size()) == BUTTONS; });
+  }
+
+  // Clicks scene button `index` and waits for the picture to change.
+  void runScene(int index) {
+    const std::vector<unsigned long> before = picture();
+    click(index);
+    waitFor("a scene to draw", [&] { return picture() != before; });
+  }
+
+  void save() { click(BUTTONS - 1); }
+
+  void close() {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_window;
+    event.xclient.message_type = atom("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, m_window, False, NoEventMask, &event);
+    XSync(m_display, False);
+  }
+
+ private:
+  Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
+
+  // The top-level window of class "dotloom".
+  Window dotloomWindow() {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent,
+                    &children, &count))
+      return None;
+    for (unsigned i = 0; i < count && found == None; ++i) {
+      XClassHint hint{};
+      XWindowAttributes attributes;
+      if (!XGetClassHint(m_display, children[i], &hint)) continue;
+      if (std::string(hint.res_class ? hint.res_class : "") == "dotloom" &&
+          XGetWindowAttributes(m_display, children[i], &attributes) &&
+          attributes.map_state == IsViewable)
+        found = children[i];
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    XFree(children);
+    return found;
+  }
+
+  // The window's pixels, row by row, as 0xRRGGBB.
+  std::vector<unsigned long> capture(int& width, int& height) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(m_display, m_window, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(width),
+                              unsigned(height), AllPlanes, ZPixmap);
+    if (!image) fail("cannot read the window's pixels");
+    std::vector<unsigned long> pixels;
+    pixels.reserve(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // Everything above the bottom 100 rows: the picture without the buttons.
+  std::vector<unsigned long> picture() {
+    int width, height;
+    std::vector<unsigned long> pixels = capture(width, height);
+    pixels.resize(std::size_t(width) * std::size_t(std::max(0, height - 100)));
+    return pixels;
+  }
+
+  static bool dark(unsigned long pixel) {
+    const unsigned long r = pixel >> 16 & 0xff, g = pixel >> 8 & 0xff,
+                        b = pixel & 0xff;
+    return r < 128 && g < 128 && b < 128;
+  }
+
+  // Runs of dark pixels at least 10 wide along row y.
+  static std::vector<Run> darkRuns(const std::vector<unsigned long>& pixels,
+                                   int width, int y) {
+    std::vector<Run> runs;
+    int start = -1;
+    for (int x = 0; x <= width; ++x) {
+      const bool inside = x < width && dark(pixels[std::size_t(y) * width + x]);
+      if (inside && start < 0) start = x;
+      if (!inside && start >= 0) {
+        if (x - start >= 10) runs.push_back({start, x - 1});
+        start = -1;
+      }
+    }
+    return runs;
+  }
+
+  // The button row as it is now: the row in the bottom 100 that crosses
+  // the most dark pixels in exactly BUTTONS runs, or nothing.
+  std::vector<Run> buttonRuns(int* row = nullptr) {
+    int width, height;
+    const std::vector<unsigned long> pixels = capture(width, height);
+    std::vector<Run> best;
+    int bestCovered = 0;
+    for (int y = std::max(0, height - 100); y < height; ++y) {
+      const std::vector<Run> runs = darkRuns(pixels, width, y);
+      if (int(runs.size()) != BUTTONS) continue;
+      int covered = 0;
+      for (const Run& run : runs) covered += run.x1 - run.x0 + 1;
+      if (covered > bestCovered) {
+        best = runs;
+        bestCovered = covered;
+        if (row) *row = y;
+      }
+    }
+    return best;
+  }
+
+  bool findButtons() {
+    m_buttons = buttonRuns(&m_row);
+    return int(m_buttons.size()) == BUTTONS;
+  }
+
+  void click(int index) {
+    const Run& run = m_buttons.at(std::size_t(index));
+    int x, y;
+    Window child;
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display),
+                          (run.x0 + run.x1) / 2, m_row, &x, &y, &child);
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+  }
+
+  void pressKey(KeySym key) {
+    const KeyCode code = XKeysymToKeycode(m_display, key);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XSync(m_display, False);
+  }
+
+  Display* m_display;
+  Window m_window = None;
+  std::vector<Run> m_buttons;
+  int m_row = 0;
+};
+
+bool isPng(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char signature[8] = {};
+  in.read(signature, sizeof signature);
+  return in && std::string(signature, 8) == "\x89PNG\r\n\x1a\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3 ||
+      (argc == 3 && std::string(argv[2]) != "--delete-work-dir")) {
+    std::fprintf(stderr, "usage: %s WORK_DIR [--delete-work-dir]\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path workDir = argv[1];
+  const bool deleteWorkDir = argc == 3;
+
+  Session session;
+  session.findWindow();
+  session.toggleButtons();
+  for (int scene = 0; scene < BUTTONS - 1; ++scene) session.runScene(scene);
+
+  const std::filesystem::path screenshot = workDir / "screenshot0000.png";
+  session.save();
+  waitFor("screenshot0000.png", [&] { return isPng(screenshot); });
+
+  if (deleteWorkDir) {
+    std::filesystem::remove_all(workDir);
+    // The window handles the click before the close request that follows
+    // it on the same connection.
+    session.save();
+  }
+  session.close();
+  return 0;
+}

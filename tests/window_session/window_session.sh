@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# window_session.sh DOTLOOM WINDOW_DRIVER: runs the real program on a
+# private X server (no other window can cover it or take its clicks),
+# drives a whole session through window_driver (Tab twice, every scene,
+# "Save", "Save" again once the working folder is deleted, close) and
+# checks what the program did: it ends with status 0, reports both saves,
+# and prints no sanitizer report. In a sanitized build LeakSanitizer runs at
+# exit, so a leak from the program fails here too.
+set -euo pipefail
+dotloom=$(realpath "$1") driver=$(realpath "$2")
+
+tmp=$(mktemp -d)
+work=$tmp/work
+mkdir "$work"
+xvfb=
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window session: $*" >&2
+  for log in dotloom.err driver.err xvfb.err; do
+    [ -s "$tmp/$log" ] && { echo "--- $log" >&2; tail -n 60 "$tmp/$log" >&2; }
+  done
+  exit 1
+}
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp \
+  3>"$tmp/display" 2>"$tmp/xvfb.err" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.1
+done
+[ -s "$tmp/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$tmp/display")
+
+(cd "$work" && exec "$dotloom") 2>"$tmp/dotloom.err" &
+app=$!
+"$driver" "$work" --delete-work-dir 2>"$tmp/driver.err" ||
+  fail "the driver stopped"
+
+# The close request is on its way; a sanitized program takes a while to
+# check for leaks at exit.
+for _ in $(seq 600); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app" 2>/dev/null && fail "dotloom is still running after the close"
+status=0
+wait "$app" || status=$?
+app=
+
+[ "$status" -eq 0 ] || fail "dotloom ended with status $status"
+grep -q "ERROR: \(Address\|Leak\)Sanitizer\|runtime error:" "$tmp/dotloom.err" &&
+  fail "a sanitizer reported"
+grep -qx "saved screenshot0000.png" "$tmp/dotloom.err" ||
+  fail "no \"saved screenshot0000.png\" message"
+grep -qx "unable to save screenshot0000.png" "$tmp/dotloom.err" ||
+  fail "no \"unable to save screenshot0000.png\" message for the deleted folder"
+echo "window session passed"
