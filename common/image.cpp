@@ -38,13 +38,22 @@ std::uint32_t pixelCount(unsigned width, unsigned height) {
   return std::uint32_t(count);
 }
 
-// Stores c into count pixels. The colour goes in as one 32-bit word so that
-// the compiler can broadcast it into a vector register and vectorise the
-// loop; an rgba8 of four separate bytes defeats that.
+// Stores c into count pixels in one loop the compiler vectorises: the
+// colour goes in as one 32-bit word, which it broadcasts into a vector
+// register (an rgba8 of four separate bytes defeats that). Up to three
+// pixels are stored singly first so that the vector stores are aligned and
+// none straddles a cache line.
 void store(rgba8* pixels, std::size_t count, const rgba8& c) {
+  constexpr std::uintptr_t VECTOR_BYTES = 16;
   std::uint32_t word;
   std::memcpy(&word, &c, sizeof word);
   auto* bytes = reinterpret_cast<unsigned char*>(pixels);
+  while (count > 0 &&
+         reinterpret_cast<std::uintptr_t>(bytes) % VECTOR_BYTES != 0) {
+    std::memcpy(bytes, &word, sizeof word);
+    bytes += sizeof word;
+    --count;
+  }
   for (std::size_t i = 0; i < count; ++i)
     std::memcpy(bytes + i * sizeof word, &word, sizeof word);
 }

@@ -85,6 +85,26 @@ TEST(Span, StoresTheWholeColourAndLeavesOtherPixels) {
   }
 }
 
+// Long rows go through the compiler's vector loop, with every alignment of
+// the first pixel and every length of the tail.
+TEST(Span, WritesExactlyTheSpanAtEveryStartAndLength) {
+  constexpr unsigned WIDE = 150;
+  Image image(WIDE, 1);
+  for (unsigned x0 = 0; x0 < 8; ++x0) {
+    for (unsigned x1 = x0; x1 < WIDE; ++x1) {
+      image.clear();
+      image.fillSpan(x0, x1, 0, INK);
+      for (unsigned x = 0; x < WIDE; ++x) {
+        const bool inked = image.data()[x].r == 0;
+        if (inked != (x0 <= x && x <= x1)) {
+          ADD_FAILURE() << "span " << x0 << " .. " << x1 << ", pixel " << x;
+          return;
+        }
+      }
+    }
+  }
+}
+
 TEST(Span, EmptySpanWritesNothing) {
   Image image(W, H);
   image.fillSpan(4, 3, 2, INK);
