@@ -55,11 +55,11 @@ class MedianReporter : public benchmark::ConsoleReporter {
   MedianReporter() : ConsoleReporter(OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    const bool repeated = std::any_of(runs.begin(), runs.end(), isMedian);
     std::vector<Run> kept;
     for (const Run& run : runs) {
       if (run.error_occurred ||
-          (repeated ? !isMedian(run) : run.run_type != Run::RT_Iteration))
+          (run.repetitions > 1 ? !isMedian(run)
+                               : run.run_type != Run::RT_Iteration))
         continue;
       kept.push_back(run);
       const auto pixels = run.counters.find("pixels");

@@ -1,7 +1,9 @@
 // Many Triangles fills the bounding boxes of 10000 random triangles. The
-// same boxes are filled by the rasterizer, by std::fill_n into a plain
-// array (the limit: the same stores without any check) and by a checked
-// out-of-line write per pixel (what the rasterizer would cost without spans).
+// same triangles go through the rasterizer and, with their boxes found the
+// same way, through two references that differ from it only in how a row is
+// stored: std::fill_n into a plain array (the limit: the same stores without
+// any check) and a checked out-of-line write per pixel (the cost without
+// spans).
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -42,6 +44,8 @@ const std::vector<Triangle>& trianglesFor(Size size) {
   return triangles;
 }
 
+// The bounding box of a triangle as every contender finds it, with the
+// colour as a pixel for the references.
 struct Box {
   int xmin, ymin, xmax, ymax;
   rgba8 color;
@@ -49,24 +53,19 @@ struct Box {
 
 std::uint8_t channel(float value) { return std::uint8_t(255.0f * value); }
 
-std::vector<Box> boxesFor(Size size) {
-  std::vector<Box> boxes;
-  for (const Triangle& t : trianglesFor(size)) {
-    const auto [xmin, xmax] = std::minmax({t.x[0], t.x[1], t.x[2]});
-    const auto [ymin, ymax] = std::minmax({t.y[0], t.y[1], t.y[2]});
-    boxes.push_back({xmin,
-                     ymin,
-                     xmax,
-                     ymax,
-                     {channel(t.r), channel(t.g), channel(t.b), 255}});
-  }
-  return boxes;
+Box boxOf(const Triangle& t) {
+  const auto [xmin, xmax] = std::minmax({t.x[0], t.x[1], t.x[2]});
+  const auto [ymin, ymax] = std::minmax({t.y[0], t.y[1], t.y[2]});
+  return {
+      xmin, ymin, xmax, ymax, {channel(t.r), channel(t.g), channel(t.b), 255}};
 }
 
-double pixelsIn(const std::vector<Box>& boxes) {
+double pixelsIn(const std::vector<Triangle>& triangles) {
   double pixels = 0;
-  for (const Box& b : boxes)
+  for (const Triangle& t : triangles) {
+    const Box b = boxOf(t);
     pixels += double(b.xmax - b.xmin + 1) * (b.ymax - b.ymin + 1);
+  }
   return pixels;
 }
 
@@ -82,36 +81,40 @@ void rasterizer(benchmark::State& state, Size size) {
     benchmark::DoNotOptimize(image.data());
     benchmark::ClobberMemory();
   }
-  countPixels(state, pixelsIn(boxesFor(size)));
+  countPixels(state, pixelsIn(triangles));
 }
 
 void fillLimit(benchmark::State& state, Size size) {
-  const std::vector<Box> boxes = boxesFor(size);
+  const std::vector<Triangle>& triangles = trianglesFor(size);
   std::vector<rgba8> array(std::size_t(size.width) * size.height);
   for (auto _ : state) {
-    for (const Box& b : boxes)
+    for (const Triangle& t : triangles) {
+      const Box b = boxOf(t);
       for (int y = b.ymin; y <= b.ymax; ++y)
         std::fill_n(array.data() + b.xmin + std::size_t(y) * size.width,
                     b.xmax - b.xmin + 1, b.color);
+    }
     benchmark::DoNotOptimize(array.data());
     benchmark::ClobberMemory();
   }
-  countPixels(state, pixelsIn(boxes));
+  countPixels(state, pixelsIn(triangles));
 }
 
 void perPixel(benchmark::State& state, Size size) {
-  const std::vector<Box> boxes = boxesFor(size);
+  const std::vector<Triangle>& triangles = trianglesFor(size);
   std::vector<rgba8> pixels(std::size_t(size.width) * size.height);
   PixelArray array{size.width, size.height, pixels.data()};
   for (auto _ : state) {
-    for (const Box& b : boxes)
+    for (const Triangle& t : triangles) {
+      const Box b = boxOf(t);
       for (int y = b.ymin; y <= b.ymax; ++y)
         for (int x = b.xmin; x <= b.xmax; ++x)
           putPixel(array, unsigned(x), unsigned(y), b.color);
+    }
     benchmark::DoNotOptimize(array.pixels);
     benchmark::ClobberMemory();
   }
-  countPixels(state, pixelsIn(boxes));
+  countPixels(state, pixelsIn(triangles));
 }
 
 void clear(benchmark::State& state, Size size) {
