@@ -1,9 +1,13 @@
 #include "common/image.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QSaveFile>
 #include <QString>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,31 +62,70 @@ void store(rgba8* pixels, std::size_t count, const rgba8& c) {
     std::memcpy(bytes + i * sizeof word, &word, sizeof word);
 }
 
-// Opens the file the path names, byte for byte. A POSIX file name is a byte
-// string: decoding it into a QString would turn bytes that are not UTF-8
-// into replacement characters and reach a different file. Reading accepts
-// regular files only, so a directory, a FIFO or a device is refused
-// instead of blocking or reading without end.
-bool openFile(QFile& file, const std::string& name, QIODevice::OpenMode mode) {
-  // An embedded NUL would silently cut the name short.
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
+// A POSIX file name is a byte string: decoding it into a QString would turn
+// bytes that are not UTF-8 into replacement characters and reach a different
+// file, so names go to the system unchanged. An embedded NUL would silently
+// cut the name short.
+bool usableName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// Reading accepts regular files only, so a directory, a FIFO or a device is
+// refused instead of blocking or reading without end.
+bool openForReading(QFile& file, const std::string& name) {
+  if (!usableName(name)) return false;
 #if defined(_WIN32)
   file.setFileName(QString::fromUtf8(name.c_str()));
-  return file.open(mode);
+  return QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
 #else
-  const bool write = mode & QIODevice::WriteOnly;
-  const int fd =
-      write
-          ? ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-          : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat status;
-  if ((!write && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) ||
-      !file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return false;
   }
   return true;
+#endif
+}
+
+// Writes the PNG to a new file beside `name` and renames it over `name` only
+// once it is complete and on disk: a save that fails half-way (a full disk,
+// a file size limit) leaves an earlier file of that name as it was.
+bool writeReplacing(const std::string& name, const QImage& image) {
+  if (!usableName(name)) return false;
+#if defined(_WIN32)
+  QSaveFile file(QString::fromUtf8(name.c_str()));
+  return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") &&
+         file.commit();
+#else
+  static std::atomic<unsigned> serial{0};
+  const std::string folder = name.substr(0, name.rfind('/') + 1);
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = folder + ".dotloom-" + std::to_string(::getpid()) + "-" +
+                std::to_string(serial++) + ".tmp";
+    // Exclusive: never reuses whatever might already have this name.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+
+  bool written;
+  {
+    QFile file;
+    written =
+        file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
+        image.save(&file, "PNG") && file.flush();
+  }
+  written = written && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (written && ::rename(temporary.c_str(), name.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
 #endif
 }
 
@@ -135,10 +178,8 @@ void Image::save(const filesystem::path& path) const {
                      int(m_width), int(m_height), int(4 * m_width),
                      QImage::Format_RGBA8888);
   const std::string name = path.str(filesystem::native_path);
-  // An empty image has no PNG form; refuse it before touching the file.
-  QFile file;
-  if (image.isNull() || !openFile(file, name, QIODevice::WriteOnly) ||
-      !image.save(&file, "PNG") || !file.flush())
+  // An empty image has no PNG form.
+  if (image.isNull() || !writeReplacing(name, image))
     throw std::runtime_error("unable to save " + name);
 }
 
@@ -149,7 +190,7 @@ Image Image::load(const filesystem::path& path) {
   };
 
   QFile file;
-  if (!openFile(file, name, QIODevice::ReadOnly)) throw failed();
+  if (!openForReading(file, name)) throw failed();
   QImageReader reader(&file, "PNG");
   // Content sniffing would hand other formats to other decoders.
   reader.setAutoDetectImageFormat(false);

@@ -3,7 +3,9 @@
 // a hang, a huge allocation or a file written under another name.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -163,6 +165,37 @@ TEST_F(ImageFiles, NamesWithNulAreRefusedWithoutTouchingAnyFile) {
   EXPECT_EQ(loadError(name), "unable to load " + cut);
   std::ifstream kept(cut);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+}
+
+TEST_F(ImageFiles, SaveThatFailsHalfWayKeepsTheEarlierFile) {
+  const std::string file = write("keep.png", "earlier contents");
+  Image noise(64, 64);
+  for (unsigned y = 0; y < 64; ++y)
+    for (unsigned x = 0; x < 64; ++x)
+      noise.put(x, y,
+                {std::uint8_t(x * 7919 + y * 104729), std::uint8_t(y),
+                 std::uint8_t(x ^ y), 255});
+
+  // A file size limit stands in for a full disk: writes beyond 100 bytes
+  // fail (EFBIG) instead of raising SIGXFSZ.
+  const auto saveUnderLimit = [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string error = errorOf([&] { noise.save(posix(file)); });
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(0);
+  };
+  EXPECT_EXIT(saveUnderLimit(), ::testing::ExitedWithCode(0),
+              "unable to save " + file);
+
+  std::ifstream kept(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+            "earlier contents");
+  EXPECT_EQ(entries(), std::vector<std::string>{"keep.png"});  // no leftovers
+
+  noise.save(posix(file));
+  EXPECT_EQ(pixelsOf(Image::load(posix(file))), pixelsOf(noise));
 }
 
 TEST_F(ImageFiles, EmptyImageIsNotSavedAndResizesBack) {
