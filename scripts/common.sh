@@ -115,6 +115,7 @@ run_fuzzers() {
       -max_total_time="$seconds" -max_len=65536 -timeout=10 \
       -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$dir/findings/${fuzzer#*:}-" \
+      $([ "${fuzzer%%:*}" = png ] && echo -dict=tests/fuzz/png.dict) \
       "$dir/corpus/${fuzzer%%:*}" "$dir/seeds/${fuzzer%%:*}" \
       >"$dir/${fuzzer#*:}.log" 2>&1 &
     pids[${fuzzer#*:}]=$!

@@ -42,11 +42,39 @@ std::string scratchFile() {
   return name;
 }
 
-void writeFile(const std::string& name, const std::uint8_t* data,
-               std::size_t size) {
+void writeFile(const std::string& name, const std::string& bytes) {
   std::FILE* out = std::fopen(name.c_str(), "wb");
-  if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out))
+  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+      std::fclose(out))
     fail("cannot write the scratch file");
+}
+
+// The input with every complete chunk's CRC made right: the decoder refuses
+// a damaged critical chunk at once, so without this nearly every mutation
+// would end at the checksum instead of reaching the code behind it.
+std::string withValidChecksums(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  const auto word = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(bytes[at])) << 24 |
+           std::uint32_t(std::uint8_t(bytes[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 8 |
+           std::uint32_t(std::uint8_t(bytes[at + 3]));
+  };
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::uint64_t length = word(at);
+    if (length > bytes.size() - at - 12) break;
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = at + 4; i < at + 8 + length; ++i) {
+      crc ^= std::uint8_t(bytes[i]);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int k = 0; k < 4; ++k)
+      bytes[at + 8 + length + k] = char(crc >> (24 - 8 * k));
+    at += 12 + length;
+  }
+  return bytes;
 }
 
 void checkPixelBuffer(const Image& image) {
@@ -59,6 +87,16 @@ void checkPixelBuffer(const Image& image) {
   asm volatile("" : : "r"(sum));
   if (!__asan_address_is_poisoned(image.data() + count))
     fail("the pixel buffer is longer than width x height");
+}
+
+void checkLoad(const std::string& file) {
+  filesystem::path path("");
+  path.set(file, filesystem::posix_path);
+  try {
+    checkPixelBuffer(Image::load(path));
+  } catch (const std::runtime_error& e) {
+    if (std::string(e.what()) != "unable to load " + file) fail(e.what());
+  }
 }
 
 }  // namespace
@@ -75,14 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size > MAX_INPUT) return 0;
   const std::string file = scratchFile();
-  writeFile(file, data, size);
-
-  filesystem::path path("");
-  path.set(file, filesystem::posix_path);
-  try {
-    checkPixelBuffer(Image::load(path));
-  } catch (const std::runtime_error& e) {
-    if (std::string(e.what()) != "unable to load " + file) fail(e.what());
+  // The bytes as they are, then with their checksums repaired.
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  writeFile(file, bytes);
+  checkLoad(file);
+  const std::string repaired = withValidChecksums(data, size);
+  if (repaired != bytes) {
+    writeFile(file, repaired);
+    checkLoad(file);
   }
   return 0;
 }
