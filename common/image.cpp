@@ -44,19 +44,25 @@ std::uint32_t pixelCount(unsigned width, unsigned height) {
 
 // Stores c into count pixels in one loop the compiler vectorises: the
 // colour goes in as one 32-bit word, which it broadcasts into a vector
-// register (an rgba8 of four separate bytes defeats that). Up to three
-// pixels are stored singly first so that the vector stores are aligned and
-// none straddles a cache line.
+// register (an rgba8 of four separate bytes defeats that). A span of four
+// or more pixels gets its first four in one store, and the loop goes on
+// from the first 16-byte boundary, so that no vector store straddles a
+// cache line. Reaching that boundary pixel by pixel would cost a
+// mispredicted branch per span instead.
 void store(rgba8* pixels, std::size_t count, const rgba8& c) {
-  constexpr std::uintptr_t VECTOR_BYTES = 16;
+  constexpr std::size_t VECTOR_BYTES = 16;
   std::uint32_t word;
   std::memcpy(&word, &c, sizeof word);
   auto* bytes = reinterpret_cast<unsigned char*>(pixels);
-  while (count > 0 &&
-         reinterpret_cast<std::uintptr_t>(bytes) % VECTOR_BYTES != 0) {
-    std::memcpy(bytes, &word, sizeof word);
-    bytes += sizeof word;
-    --count;
+  if (count >= 4) {
+    const std::uint32_t four[4] = {word, word, word, word};
+    std::memcpy(bytes, four, sizeof four);
+    const std::size_t misalignment =
+        reinterpret_cast<std::uintptr_t>(bytes) % VECTOR_BYTES;
+    const std::size_t done =
+        (VECTOR_BYTES - misalignment) % VECTOR_BYTES / sizeof word;
+    bytes += done * sizeof word;
+    count -= done;
   }
   for (std::size_t i = 0; i < count; ++i)
     std::memcpy(bytes + i * sizeof word, &word, sizeof word);
