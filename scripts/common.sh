@@ -14,7 +14,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev
   clang-format desktop-file-utils
-  clang libclang-rt-14-dev libxtst-dev
+  clang libclang-rt-14-dev libxtst-dev valgrind
 )
 
 # Additionally, for scripts/lint.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# window_session.sh DOTLOOM WINDOW_DRIVER: runs the real program on a
+# window_session.sh DOTLOOM WINDOW_DRIVER [WRAPPER...]: runs the real
+# program (under WRAPPER, e.g. valgrind and its options, if given) on a
 # private X server (no other window can cover it or take its clicks),
 # drives a whole session through window_driver (Tab twice, every scene,
 # "Save", "Save" again once the working folder is deleted, close) and
@@ -8,6 +9,8 @@
 # exit, so a leak from the program fails here too.
 set -euo pipefail
 dotloom=$(realpath "$1") driver=$(realpath "$2")
+shift 2
+wrapper=("$@")
 
 tmp=$(mktemp -d)
 work=$tmp/work
@@ -24,7 +27,7 @@ trap cleanup EXIT
 fail() {
   echo "window session: $*" >&2
   for log in dotloom.err driver.err xvfb.err; do
-    [ -s "$tmp/$log" ] && { echo "--- $log" >&2; tail -n 60 "$tmp/$log" >&2; }
+    [ -s "$tmp/$log" ] && { echo "--- $log" >&2; head -n 400 "$tmp/$log" >&2; }
   done
   exit 1
 }
@@ -40,14 +43,14 @@ done
 [ -s "$tmp/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$tmp/display")
 
-(cd "$work" && exec "$dotloom") 2>"$tmp/dotloom.err" &
+(cd "$work" && exec "${wrapper[@]}" "$dotloom") 2>"$tmp/dotloom.err" &
 app=$!
 "$driver" "$work" --delete-work-dir 2>"$tmp/driver.err" ||
   fail "the driver stopped"
 
-# The close request is on its way; a sanitized program takes a while to
-# check for leaks at exit.
-for _ in $(seq 600); do
+# The close request is on its way; a checked program takes a while to
+# look for leaks at exit.
+for _ in $(seq 1200); do
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
