@@ -60,10 +60,11 @@ class Image {
   void save(const filesystem::path& path) const;
   static Image load(const filesystem::path& path);
 
-  // load refuses files whose header claims more pixels than this (16384 x
-  // 16384, 1 GiB of pixels, eight times an 8K screen) before decoding: a
-  // file of a few bytes can claim any size.
-  static constexpr std::uint64_t LOAD_PIXEL_LIMIT = std::uint64_t(1) << 28;
+  // load refuses files whose header claims more pixels than this before
+  // decoding, since a file of a few bytes can claim any size. 8192 x 8192,
+  // twice an 8K screen, is 256 MiB as RGBA; decoding and converting one
+  // takes about four times that at the peak.
+  static constexpr std::uint64_t LOAD_PIXEL_LIMIT = std::uint64_t(1) << 26;
 
  protected:
   void checkColumn(unsigned x) const { DOTLOOM_CHECK(x < width()); }

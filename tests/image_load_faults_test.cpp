@@ -100,8 +100,8 @@ TEST_F(ImageFiles, BrokenOrOversizedFilesAreRefused) {
   badCrc[good.size() - 20] ^= 0x55;  // inside the IDAT data
 
   // Decodable in full, one row more than the limit allows: only the size
-  // check stands between this 40 KiB file and 3 GiB of buffers.
-  const unsigned wide = 16384, high = 16385;
+  // check stands between this 8 KiB file and half a GiB of buffers.
+  const unsigned wide = 8192, high = 8193;
   const std::string overLimit =
       png::file(png::header(wide, high, 1, 0),
                 std::string(std::size_t(high) * (1 + wide / 8), '\0'));
