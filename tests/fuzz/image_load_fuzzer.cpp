@@ -21,7 +21,7 @@ namespace {
 
 // Inputs beyond this are skipped: real test images are small, and
 // deflate's 1:1000 ratio already lets 64 KiB unpack to 64 MiB.
-constexpr std::size_t MAX_INPUT = 64 * 1024;
+constexpr std::size_t MAX_INPUT = std::size_t(64) << 10;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "image_load_fuzzer: %s\n", what);
