@@ -77,7 +77,8 @@ with_display() {
 
 # Sanitizer settings for every sanitized run: stop at the first report,
 # with a stack, and skip only the library noise named in the suppression
-# files (each entry says why).
+# files (each entry says why). The asan test preset in CMakePresets.json
+# sets the same, with the GL driver of keep_gl_driver_loaded.
 export_sanitizer_options() {
   local supp
   supp="$(pwd)/tests/sanitizers"

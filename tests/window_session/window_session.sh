@@ -17,9 +17,11 @@ work=$tmp/work
 mkdir "$work"
 xvfb=
 app=
+# Runs on every exit. It must not stop half-way (a kill of a process that
+# has already ended fails): an Xvfb left running would outlive the test.
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -33,8 +35,10 @@ fail() {
 }
 
 # Xvfb picks a free display and writes its number once it accepts clients.
+# Neither the server nor the program keeps the test's output open, so even
+# one that outlived the script could not hold up the test runner.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp \
-  3>"$tmp/display" 2>"$tmp/xvfb.err" &
+  3>"$tmp/display" >/dev/null 2>"$tmp/xvfb.err" &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$tmp/display" ] && break
@@ -43,7 +47,7 @@ done
 [ -s "$tmp/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$tmp/display")
 
-(cd "$work" && exec "${wrapper[@]}" "$dotloom") 2>"$tmp/dotloom.err" &
+(cd "$work" && exec "${wrapper[@]}" "$dotloom") >/dev/null 2>"$tmp/dotloom.err" &
 app=$!
 "$driver" "$work" --delete-work-dir 2>"$tmp/driver.err" ||
   fail "the driver stopped"
