@@ -296,13 +296,17 @@ void addSceneButtons() {
   widget->addButton("Special", special);
 }
 
+void openWindow() {
+  widget = new ImageWidget(nullptr);
+  widget->show();
+  addSceneButtons();
+}
+
 #ifndef DOTLOOM_SCENES_ONLY
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
   QApplication app(argc, argv);
-  widget = new ImageWidget(nullptr);
-  widget->show();
-  addSceneButtons();
+  openWindow();
   app.exec();
   return 0;
 }

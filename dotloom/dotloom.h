@@ -23,5 +23,9 @@ void special();
 // Adds the scene buttons to the window, left to right in the order above.
 void addSceneButtons();
 
+// Creates the window (kept in `widget`, never deleted), shows it and adds
+// the scene buttons: everything main does before running the event loop.
+void openWindow();
+
 // The clock face at the given local time of day; drawClock shows now.
 void drawClockAt(int hour, int minute, int second);

@@ -47,9 +47,7 @@ bool run(const QStringList& steps) {
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
   QApplication app(argc, argv);
-  widget = new ImageWidget(nullptr);
-  widget->show();
-  addSceneButtons();
+  openWindow();
   const bool shown = QTest::qWaitForWindowExposed(widget) || fail("no window");
   return shown && run(app.arguments().mid(1)) ? 0 : 1;
 }

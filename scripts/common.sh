@@ -159,7 +159,7 @@ sanitized_suite() {
   (
     export_sanitizer_options
     keep_gl_driver_loaded
-    with_display ctest --test-dir build-asan --output-on-failure \
+    with_display ctest --test-dir build-asan --no-tests=error --output-on-failure \
       --parallel "$(nproc)"
   )
 }

@@ -122,15 +122,19 @@ std::vector<Sample> samples() {
     trns += char(c.a);
   }
   const auto index = [](unsigned x, unsigned y) { return (x + 2 * y) % 4; };
+  const auto opaqueGrey = [&](unsigned x, unsigned y) {
+    const std::uint8_t v = grey(x, y);
+    return rgba8{v, v, v, 255};
+  };
+  const auto rgbaBytes = [&](unsigned x, unsigned y) {
+    const rgba8 c = rgba(x, y);
+    return bytes({c.r, c.g, c.b, c.a});
+  };
 
   std::vector<Sample> out;
-  out.push_back(make(
-      "grey", 7, 5, 8, 0, false,
-      [&](unsigned x, unsigned y) {
-        const std::uint8_t v = grey(x, y);
-        return rgba8{v, v, v, 255};
-      },
-      [&](unsigned x, unsigned y) { return bytes({grey(x, y)}); }));
+  out.push_back(
+      make("grey", 7, 5, 8, 0, false, opaqueGrey,
+           [&](unsigned x, unsigned y) { return bytes({grey(x, y)}); }));
   out.push_back(make(
       "grey-alpha", 7, 5, 8, 4, false,
       [&](unsigned x, unsigned y) {
@@ -157,28 +161,16 @@ std::vector<Sample> samples() {
         const rgba8 c = rgba(x, y);
         return bytes({c.r, c.g, c.b});
       }));
+  out.push_back(make("rgba", 7, 5, 8, 6, false, rgba, rgbaBytes));
   out.push_back(
-      make("rgba", 7, 5, 8, 6, false, rgba, [&](unsigned x, unsigned y) {
-        const rgba8 c = rgba(x, y);
-        return bytes({c.r, c.g, c.b, c.a});
-      }));
-  out.push_back(make(
-      "grey16", 7, 5, 16, 0, false,
-      [&](unsigned x, unsigned y) {
-        const std::uint8_t v = grey(x, y);
-        return rgba8{v, v, v, 255};
-      },
-      [&](unsigned x, unsigned y) { return wide({grey(x, y)}); }));
+      make("grey16", 7, 5, 16, 0, false, opaqueGrey,
+           [&](unsigned x, unsigned y) { return wide({grey(x, y)}); }));
   out.push_back(
       make("rgba16", 7, 5, 16, 6, false, rgba, [&](unsigned x, unsigned y) {
         const rgba8 c = rgba(x, y);
         return wide({c.r, c.g, c.b, c.a});
       }));
-  out.push_back(
-      make("interlaced", 11, 9, 8, 6, true, rgba, [&](unsigned x, unsigned y) {
-        const rgba8 c = rgba(x, y);
-        return bytes({c.r, c.g, c.b, c.a});
-      }));
+  out.push_back(make("interlaced", 11, 9, 8, 6, true, rgba, rgbaBytes));
   out.push_back(make(
       "one-pixel", 1, 1, 8, 2, false,
       [](unsigned, unsigned) {

@@ -100,9 +100,7 @@ class ScenesTest : public QObject {
 
  private slots:
   void initTestCase() {
-    widget = new ImageWidget;
-    widget->show();
-    addSceneButtons();
+    openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(widget));
     QTRY_COMPARE(image().width(), 200u);
   }
