@@ -1,13 +1,15 @@
-# Install rules, in two components: "development" is the common library
-# with its headers and a CMake package, so that another project can
+# Install rules, in two components: "development" is the libraries with
+# their headers and a CMake package, so that another project can
 #   find_package(dotloom)
-#   target_link_libraries(app PRIVATE dotloom::common)
+#   target_link_libraries(app PRIVATE dotloom::core)   # or dotloom::window,
+#                                                      # or dotloom::common
 # and "runtime" is what a desktop user needs to run the program.
 include(CMakePackageConfigHelpers)
 
 set(DOTLOOM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dotloom)
 
-install(TARGETS common EXPORT dotloomTargets
+install(TARGETS dotloom_core dotloom_window dotloom_common
+  EXPORT dotloomTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 )
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/common ${PROJECT_SOURCE_DIR}/external
@@ -39,8 +41,7 @@ install(FILES
 # The program with its desktop entry and an icon that the rasterizer draws
 # at build time.
 add_executable(dotloom_icon ${PROJECT_SOURCE_DIR}/dotloom/make_icon.cpp)
-target_link_libraries(dotloom_icon PRIVATE common)
-dotloom_warnings(dotloom_icon)
+target_link_libraries(dotloom_icon PRIVATE dotloom::core dotloom_options)
 
 set(DOTLOOM_ICON_DIR ${PROJECT_BINARY_DIR}/icons/hicolor)
 set(DOTLOOM_ICONS "")
@@ -59,6 +60,11 @@ add_custom_target(dotloom_icons ALL DEPENDS ${DOTLOOM_ICONS})
 
 install(FILES ${PROJECT_SOURCE_DIR}/dotloom/dotloom.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  COMPONENT runtime
+)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  RENAME copyright
   COMPONENT runtime
 )
 install(DIRECTORY ${DOTLOOM_ICON_DIR}

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "external/filesystem/fwd.h"
+#include "external/filesystem/path.h"
 
 // Reports a failed check (expression, file, line) on standard error and
 // aborts. Active in every build type: a pixel outside the image is a caller

@@ -1,6 +1,7 @@
 # cmake -P script: installs the dotloom build in BUILD_DIR into a scratch
 # prefix under WORK_DIR, then configures, builds and runs the project in
-# SOURCE_DIR against that prefix only.
+# SOURCE_DIR against that prefix only, and checks that its program of the
+# core library alone needs neither Qt Widgets nor OpenGL.
 #   -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DCONFIG -DGENERATOR -DCXX -DSANITIZE
 set(prefix ${WORK_DIR}/prefix)
 set(build ${WORK_DIR}/build)
@@ -38,5 +39,28 @@ if(NOT at GREATER -1)
 endif()
 
 run(${CMAKE_COMMAND} --build ${build} ${config_args})
-find_program(consumer consumer PATHS ${build} ${build}/${CONFIG} NO_DEFAULT_PATH)
+foreach(program consumer consumer_core)
+  find_program(${program} ${program} PATHS ${build} ${build}/${CONFIG}
+    NO_DEFAULT_PATH)
+endforeach()
 run(${consumer})
+run(${consumer_core} ${WORK_DIR}/core.png)
+
+# The libraries the core program loads by itself. Qt 6's Gui brings the
+# GLVND OpenGL libraries into every program that links it; the old libGL
+# and the window's libraries stay out with either Qt.
+find_program(READELF readelf REQUIRED)
+execute_process(COMMAND ${READELF} -d ${consumer_core}
+  OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "readelf -d ${consumer_core} failed")
+endif()
+string(REGEX MATCHALL "NEEDED[^[]*\\[[^]]*\\]" needed "${dynamic}")
+message(STATUS "consumer_core: ${needed}")
+set(forbidden "libQt[0-9]Widgets|libQt[0-9]OpenGL|libGL\\.so")
+if(needed MATCHES "libQt5")
+  string(APPEND forbidden "|libOpenGL|libGLX")
+endif()
+if(needed MATCHES "${forbidden}")
+  message(FATAL_ERROR "consumer_core links the window's libraries: ${needed}")
+endif()

@@ -1,0 +1,33 @@
+# The helpers that add a test, for every CMakeLists of the tree. Test
+# targets are named like every target of the project, dotloom_<what>.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+find_package(${DOTLOOM_QT} REQUIRED COMPONENTS Test)
+
+function(dotloom_check_test_name name)
+  if(NOT name MATCHES "^dotloom_")
+    message(FATAL_ERROR "test target ${name}: name it dotloom_${name}")
+  endif()
+endfunction()
+
+# dotloom_test(NAME source...): one GoogleTest executable linked to
+# dotloom::common, its cases registered with ctest one by one.
+function(dotloom_test name)
+  dotloom_check_test_name(${name})
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE dotloom::common GTest::gtest
+    GTest::gtest_main dotloom_options)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# dotloom_qtest(NAME source... [LIBRARIES lib...]): a QtTest executable that
+# drives a real window; ctest runs it under a display.
+function(dotloom_qtest name)
+  dotloom_check_test_name(${name})
+  cmake_parse_arguments(arg "" "" "LIBRARIES" ${ARGN})
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE dotloom::common ${DOTLOOM_QT}::Test
+    ${arg_LIBRARIES} dotloom_options)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
