@@ -13,10 +13,11 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&free)>;
 
-class Display {
+// Not "Display": Qt 6 brings in Xlib, whose Display type that would hide.
+class XDisplay {
  public:
-  Display() : m_connection(xcb_connect(nullptr, nullptr)) {}
-  ~Display() { xcb_disconnect(m_connection); }
+  XDisplay() : m_connection(xcb_connect(nullptr, nullptr)) {}
+  ~XDisplay() { xcb_disconnect(m_connection); }
 
   bool ok() const { return !xcb_connection_has_error(m_connection); }
 
@@ -107,7 +108,7 @@ class AppTest : public QObject {
  private slots:
   // One 800 x 600 window; closing it ends the program with status 0.
   void closingTheWindowExitsWithZero() {
-    Display display;
+    XDisplay display;
     QVERIFY(display.ok());
     QTemporaryDir folder;
     QProcess app;

@@ -46,9 +46,8 @@ endforeach()
 run(${consumer})
 run(${consumer_core} ${WORK_DIR}/core.png)
 
-# The libraries the core program loads by itself. Qt 6's Gui brings the
-# GLVND OpenGL libraries into every program that links it; the old libGL
-# and the window's libraries stay out with either Qt.
+# The libraries the core program loads by itself: Qt Core and Gui, none of
+# the window's.
 find_program(READELF readelf REQUIRED)
 execute_process(COMMAND ${READELF} -d ${consumer_core}
   OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
@@ -57,10 +56,6 @@ if(NOT result EQUAL 0)
 endif()
 string(REGEX MATCHALL "NEEDED[^[]*\\[[^]]*\\]" needed "${dynamic}")
 message(STATUS "consumer_core: ${needed}")
-set(forbidden "libQt[0-9]Widgets|libQt[0-9]OpenGL|libGL\\.so")
-if(needed MATCHES "libQt5")
-  string(APPEND forbidden "|libOpenGL|libGLX")
-endif()
-if(needed MATCHES "${forbidden}")
+if(needed MATCHES "libQt[0-9]Widgets|libQt[0-9]OpenGL|libGL|libOpenGL")
   message(FATAL_ERROR "consumer_core links the window's libraries: ${needed}")
 endif()
