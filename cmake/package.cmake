@@ -18,9 +18,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # dpkg-shlibdeps names the packages of the libraries the program links
 # (Qt, libopengl0, the C++ runtime). What no library names is listed here:
-# the GL driver that the GL libraries load at run time, and a font for the
-# labels.
+# the GL driver that the GL libraries load at run time, a font for the
+# labels and, with Qt 6, the package of its window-system plugins.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, fonts-dejavu-core")
+if(DOTLOOM_QT_MAJOR STREQUAL "6")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
+endif()
 
 include(CPack)

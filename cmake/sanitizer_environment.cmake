@@ -1,7 +1,8 @@
 # Every ctest run of a sanitized build gets these settings, whether through
 # a preset or ctest --test-dir: stop at the first report, with a stack, and
 # skip only the library noise named in the suppression files (each entry
-# says why). A setting already in the environment is kept.
+# says why). Options already in the environment come after these, so they
+# win.
 set(supp ${PROJECT_SOURCE_DIR}/tests/sanitizers)
 set(asan_options "detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=${supp}/asan.supp")
 set(lsan_options "suppressions=${supp}/lsan.supp:print_suppressions=0")
@@ -37,8 +38,12 @@ foreach(pair ASAN_OPTIONS:asan_options LSAN_OPTIONS:lsan_options
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 name)
   list(GET pair 1 value)
-  file(APPEND ${file}
-    "if(NOT DEFINED ENV{${name}})\n  set(ENV{${name}} \"${${value}}\")\nendif()\n")
+  file(APPEND ${file} "if(\"\$ENV{${name}}\" STREQUAL \"\")
+  set(ENV{${name}} \"${${value}}\")
+else()
+  set(ENV{${name}} \"${${value}}:\$ENV{${name}}\")
+endif()
+")
 endforeach()
 if(preload)
   file(APPEND ${file} "if(\"\$ENV{LD_PRELOAD}\" STREQUAL \"\")

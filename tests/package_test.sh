@@ -25,7 +25,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/dotloom/copyright |
 
 case $qt in
   5) qt_packages="libqt5widgets5 libqt5gui5 libqt5core5a" ;;
-  *) qt_packages="libqt6widgets6 libqt6gui6 libqt6core6 libqt6openglwidgets6" ;;
+  *) qt_packages="libqt6widgets6 libqt6gui6 libqt6core6 libqt6openglwidgets6
+       qt6-qpa-plugins" ;;
 esac
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in $qt_packages libopengl0 libstdc++6 libc6 libgl1-mesa-dri \
