@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     const Image loaded = Image::load(argv[1]);
     const bool same = loaded.width() == 7 && loaded.height() == 5 &&
                       loaded.data()[1 + 7].r == 255 &&
-                      loaded.data()[1 + 7].g == 0 &&
-                      loaded.data()[0].g == 255;
+                      loaded.data()[1 + 7].g == 0 && loaded.data()[0].g == 255;
     if (same) return 0;
     std::fprintf(stderr, "consumer_core: %s read back differently\n", argv[1]);
   } catch (const std::exception& e) {
