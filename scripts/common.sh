@@ -4,7 +4,7 @@
 
 # To build and run the app.
 RUN_PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake make ninja-build pkg-config
   qtbase5-dev libgl-dev
   fonts-dejavu-core
 )
