@@ -134,7 +134,29 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
 
 bool ImageWidget::focusNextPrevChild(bool) { return false; }
 
-void ImageWidget::initializeGL() { initializeOpenGLFunctions(); }
+void ImageWidget::initializeGL() {
+  initializeOpenGLFunctions();
+  limitSizeToContext();
+}
+
+void ImageWidget::limitSizeToContext() {
+  // The window is drawn into a framebuffer object of its size: beyond the
+  // context's limits it would show nothing or fail in the driver.
+  GLint viewport[2] = {0, 0}, texture = 0, renderbuffer = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  GLint limits[2] = {viewport[0], viewport[1]};
+  for (GLint& limit : limits) {
+    for (const GLint other : {texture, renderbuffer}) {
+      if (other > 0 && (limit <= 0 || other < limit)) limit = other;
+    }
+  }
+  // Sizes are in device-independent pixels, the limits in real ones.
+  const qreal ratio = devicePixelRatioF();
+  if (limits[0] > 0 && limits[1] > 0)
+    setMaximumSize(int(limits[0] / ratio), int(limits[1] / ratio));
+}
 
 void ImageWidget::resizeGL(int width, int height) {
   m_image->resize(unsigned(width) / ZOOM_FACTOR,
