@@ -78,8 +78,8 @@ bool PendingFile::write(const std::string& bytes) {
   return ::fsync(m_fd) == 0;
 }
 
-bool PendingFile::setOwnerAndMode(unsigned owner, unsigned group,
-                                  unsigned mode, bool changeOwner) {
+bool PendingFile::setOwnerAndMode(unsigned owner, unsigned group, unsigned mode,
+                                  bool changeOwner) {
   if (m_fd < 0) return false;
   // Changing the owner clears set-user-id bits, so it comes first.
   if (changeOwner && ::fchown(m_fd, uid_t(owner), gid_t(group)) != 0)
@@ -141,9 +141,8 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
   if (!exists && errno != ENOENT) return false;
   // No write bit at all refuses root as well, for whom access always
   // grants writing.
-  if (exists &&
-      (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0 ||
-       ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+  if (exists && (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0 ||
+                 ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
     return false;
 
   PendingFile file(folderOf(target));

@@ -5,7 +5,8 @@
 namespace pngchunks {
 namespace {
 
-const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+const unsigned char SIGNATURE[8] = {0x89, 'P',  'N',  'G',
+                                    '\r', '\n', 0x1a, '\n'};
 // The length, the type and the CRC around each chunk's data.
 constexpr std::uint64_t CHUNK_FRAME = 12;
 // The format's own limit on a chunk length.
