@@ -111,11 +111,12 @@ run_fuzzers() {
   export_sanitizer_options
   # Inputs up to 64 KiB; one that takes over 30 s counts as a hang (the
   # largest image that load accepts takes 8 s under the sanitizers), one
-  # that needs over 4 GiB as running out of memory (it needs about 1 GiB).
+  # that needs over 2 GiB (libFuzzer's default) as running out of memory
+  # (the largest image needs about 1 GiB).
   for fuzzer in png:image_load_fuzzer path:path_fuzzer; do
     timeout $((seconds + 120)) "$dir/tests/fuzz/${fuzzer#*:}" \
       -max_total_time="$seconds" -max_len=65536 -timeout=30 \
-      -rss_limit_mb=4096 -print_final_stats=1 \
+      -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$dir/findings/${fuzzer#*:}-" \
       $([ "${fuzzer%%:*}" = png ] && echo -dict=tests/fuzz/png.dict) \
       "$dir/corpus/${fuzzer%%:*}" "$dir/seeds/${fuzzer%%:*}" \
