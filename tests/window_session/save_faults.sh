@@ -29,7 +29,8 @@ done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$tmp/display")
 mkdir -m 700 "$tmp/runtime"
-export XDG_RUNTIME_DIR=$tmp/runtime XDG_CACHE_HOME=$tmp/cache
+# The GL driver would fill its shader cache under the file size limit.
+export XDG_RUNTIME_DIR=$tmp/runtime XDG_CACHE_HOME=$tmp/cache MESA_SHADER_CACHE_DISABLE=true
 failed=0
 
 # session WHAT: runs the program started by the function start_WHAT in a
