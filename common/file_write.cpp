@@ -43,14 +43,19 @@ std::string followLinks(std::string path) {
 
 }  // namespace
 
-PendingFile::PendingFile(const std::string& folder, unsigned mode)
+PendingFile::PendingFile(const std::string& folder, unsigned mode,
+                         Naming naming)
     : m_folder(folder) {
 #ifdef O_TMPFILE
-  m_fd = ::open(folder.empty() ? "." : folder.c_str(),
-                O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  m_unnamed = m_fd >= 0;
-  // Other failures (a folder that is gone) fail the named way alike.
-  if (m_fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return;
+  if (naming == Naming::UnnamedIfPossible) {
+    m_fd = ::open(folder.empty() ? "." : folder.c_str(),
+                  O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    m_unnamed = m_fd >= 0;
+    // Other failures (a folder that is gone) fail the named way alike.
+    if (m_fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return;
+  }
+#else
+  (void)naming;
 #endif
   for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
     m_temporary = temporaryName(m_folder);

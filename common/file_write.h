@@ -15,10 +15,16 @@ namespace filewrite {
 // it unless it was linked or moved into place.
 class PendingFile {
  public:
+  // While it is written the file has no name where the file system allows
+  // that (O_TMPFILE), else a hidden one, which a process killed before
+  // linking leaves behind.
+  enum class Naming { UnnamedIfPossible, Hidden };
+
   // `folder` is where the file will be named: a path ending in "/", or
   // empty for the working folder. New files get `mode` less the umask.
   // Check ok() before writing.
-  explicit PendingFile(const std::string& folder, unsigned mode = 0666);
+  explicit PendingFile(const std::string& folder, unsigned mode = 0666,
+                       Naming naming = Naming::UnnamedIfPossible);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -48,8 +54,8 @@ class PendingFile {
   std::string m_folder;
   // Whether the file has no name (O_TMPFILE).
   bool m_unnamed = false;
-  // The hidden name while it has one: only without O_TMPFILE, and between
-  // linking and renaming in replace.
+  // The hidden name while it has one: with Naming::Hidden or without
+  // O_TMPFILE, and between linking and renaming in replace.
   std::string m_temporary;
 };
 

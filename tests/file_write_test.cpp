@@ -118,6 +118,24 @@ TEST_F(FileWrite, WriteBeyondTheFileSizeLimitFails) {
   EXPECT_TRUE(entries().empty());
 }
 
+// Where the file system has no unnamed files, a killed write leaves its
+// hidden temporary, but the name it was meant for stays free.
+TEST_F(FileWrite, HiddenTemporaryKilledHalfWayNeverHoldsTheName) {
+  const auto killed = [&] {
+    killedBySizeLimit([&] {
+      PendingFile file(folder(), 0666, PendingFile::Naming::Hidden);
+      if (file.write(BIG)) file.linkAs(path("new.png"));
+    });
+  };
+  EXPECT_EXIT(killed(), ::testing::KilledBySignal(SIGXFSZ), "");
+  const std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".dotloom-", 0), 0u);
+}
+
+const PendingFile::Naming NAMINGS[] = {PendingFile::Naming::UnnamedIfPossible,
+                                       PendingFile::Naming::Hidden};
+
 TEST_F(FileWrite, LinkingNeverTakesANameThatIsInUse) {
   write("file", "a file");
   fs::create_directory(path("folder"));
@@ -126,36 +144,46 @@ TEST_F(FileWrite, LinkingNeverTakesANameThatIsInUse) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   const std::vector<std::string> before = entries();
 
-  PendingFile file(folder());
-  ASSERT_TRUE(file.ok());
-  ASSERT_TRUE(file.write("new contents"));
-  for (const std::string& name : before) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(file.linkAs(path(name)), PendingFile::Link::NameTaken);
+  for (const PendingFile::Naming naming : NAMINGS) {
+    SCOPED_TRACE(naming == PendingFile::Naming::Hidden ? "hidden" : "unnamed");
+    {
+      PendingFile file(folder(), 0666, naming);
+      ASSERT_TRUE(file.ok());
+      ASSERT_TRUE(file.write("new contents"));
+      for (const std::string& name : before) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file.linkAs(path(name)), PendingFile::Link::NameTaken);
+      }
+      EXPECT_EQ(file.linkAs(path("new")), PendingFile::Link::Done);
+    }
+    std::vector<std::string> after = before;
+    after.insert(std::upper_bound(after.begin(), after.end(), "new"), "new");
+    EXPECT_EQ(entries(), after);
+    EXPECT_EQ(read("file"), "a file");
+    EXPECT_FALSE(fs::exists(path("absent")));
+    EXPECT_EQ(read("new"), "new contents");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("new"))));
+    fs::remove(path("new"));
   }
-  EXPECT_EQ(entries(), before);
-  EXPECT_EQ(read("file"), "a file");
-  EXPECT_FALSE(fs::exists(path("absent")));
-
-  EXPECT_EQ(file.linkAs(path("new")), PendingFile::Link::Done);
-  EXPECT_EQ(read("new"), "new contents");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("new"))));
 }
 
 // A file that is never named leaves nothing behind; one in a folder that
 // has gone cannot be made at all.
-TEST_F(FileWrite, UnnamedFilesLeaveNothing) {
-  {
-    PendingFile file(folder());
-    ASSERT_TRUE(file.ok());
-    EXPECT_TRUE(file.write(BIG));
-  }
-  EXPECT_TRUE(entries().empty());
+TEST_F(FileWrite, FilesNeverNamedLeaveNothing) {
+  for (const PendingFile::Naming naming : NAMINGS) {
+    SCOPED_TRACE(naming == PendingFile::Naming::Hidden ? "hidden" : "unnamed");
+    {
+      PendingFile file(folder(), 0666, naming);
+      ASSERT_TRUE(file.ok());
+      EXPECT_TRUE(file.write(BIG));
+    }
+    EXPECT_TRUE(entries().empty());
 
-  PendingFile gone(folder() + "missing/");
-  EXPECT_FALSE(gone.ok());
-  EXPECT_FALSE(gone.write("x"));
-  EXPECT_EQ(gone.linkAs(path("missing/x")), PendingFile::Link::Failed);
+    PendingFile gone(folder() + "missing/", 0666, naming);
+    EXPECT_FALSE(gone.ok());
+    EXPECT_FALSE(gone.write("x"));
+    EXPECT_EQ(gone.linkAs(path("missing/x")), PendingFile::Link::Failed);
+  }
 }
 
 }  // namespace
