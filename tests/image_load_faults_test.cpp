@@ -402,8 +402,8 @@ std::string claiming(const char* type, std::uint32_t length,
 
 // The 7 x 5 RGB sample with `extra` chunks before its pixel data.
 std::string sampleWith(const std::string& extra) {
-  std::string raw;
-  for (unsigned y = 0; y < 5; ++y) raw += '\0' + std::string(3 * 7, char(y));
+  std::string raw;  // five rows of seven RGB pixels, unfiltered
+  for (unsigned y = 0; y < 5; ++y) raw += '\0' + std::string(21, char(y));
   return png::file(png::header(7, 5, 8, 2), raw, extra);
 }
 
