@@ -1,12 +1,13 @@
 #include "common/image.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QSaveFile>
 #include <QString>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "common/file_write.h"
+#include "common/png_chunks.h"
 #include "external/filesystem/path.h"
 
 #if !defined(_WIN32)
@@ -76,65 +79,6 @@ bool usableName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos;
 }
 
-// Reading accepts regular files only, so a directory, a FIFO or a device is
-// refused instead of blocking or reading without end.
-bool openForReading(QFile& file, const std::string& name) {
-  if (!usableName(name)) return false;
-#if defined(_WIN32)
-  file.setFileName(QString::fromUtf8(name.c_str()));
-  return QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
-#else
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
-  return true;
-#endif
-}
-
-// Writes the PNG to a new file beside `name` and renames it over `name` only
-// once it is complete and on disk: a save that fails half-way (a full disk,
-// a file size limit) leaves an earlier file of that name as it was.
-bool writeReplacing(const std::string& name, const QImage& image) {
-  if (!usableName(name)) return false;
-#if defined(_WIN32)
-  QSaveFile file(QString::fromUtf8(name.c_str()));
-  return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") &&
-         file.commit();
-#else
-  static std::atomic<unsigned> serial{0};
-  const std::string folder = name.substr(0, name.rfind('/') + 1);
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = folder + ".dotloom-" + std::to_string(::getpid()) + "-" +
-                std::to_string(serial++) + ".tmp";
-    // Exclusive: never reuses whatever might already have this name.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  bool written;
-  {
-    QFile file;
-    written =
-        file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) &&
-        image.save(&file, "PNG") && file.flush();
-  }
-  written = written && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (written && ::rename(temporary.c_str(), name.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
-#endif
-}
-
 }  // namespace
 
 Image::Image(unsigned width, unsigned height)
@@ -178,35 +122,41 @@ void Image::fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c) {
   store(&m_pixels[x0 + y * m_width], x1 - x0 + 1, c);
 }
 
-void Image::save(const filesystem::path& path) const {
+std::string Image::toPng() const {
   // Wraps the pixels without copying; QImage only reads them here.
   const QImage image(reinterpret_cast<const uchar*>(m_pixels.data()),
                      int(m_width), int(m_height), int(4 * m_width),
                      QImage::Format_RGBA8888);
-  const std::string name = path.str(filesystem::native_path);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
   // An empty image has no PNG form.
-  if (image.isNull() || !writeReplacing(name, image))
-    throw std::runtime_error("unable to save " + name);
+  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
+      !image.save(&buffer, "PNG"))
+    throw std::runtime_error("unable to encode PNG");
+  return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-Image Image::load(const filesystem::path& path) {
-  const std::string name = path.str(filesystem::native_path);
-  const auto failed = [&] {
-    return std::runtime_error("unable to load " + name);
-  };
+Image Image::fromPng(const std::string& bytes) {
+  const auto failed = [] { return std::runtime_error("unable to decode PNG"); };
+  const std::uint64_t length = pngchunks::checkedLength(
+      bytes.size(),
+      [&](std::uint64_t offset, unsigned char* out, std::size_t count) {
+        if (offset > bytes.size() || count > bytes.size() - offset)
+          return false;
+        std::memcpy(out, bytes.data() + offset, count);
+        return true;
+      },
+      LOAD_PIXEL_LIMIT);
+  if (length == 0 || length > std::uint64_t(std::numeric_limits<int>::max()))
+    throw failed();
 
-  QFile file;
-  if (!openForReading(file, name)) throw failed();
-  QImageReader reader(&file, "PNG");
+  // Read in place, without copying the bytes.
+  QByteArray data = QByteArray::fromRawData(bytes.data(), int(length));
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::ReadOnly)) throw failed();
+  QImageReader reader(&buffer, "PNG");
   // Content sniffing would hand other formats to other decoders.
   reader.setAutoDetectImageFormat(false);
-  // The header alone can claim any size, and the decoder allocates it in
-  // full before it reads a single row.
-  const QSize size = reader.size();
-  if (!size.isValid() ||
-      std::uint64_t(size.width()) * std::uint64_t(size.height()) >
-          LOAD_PIXEL_LIMIT)
-    throw failed();
   QImage loaded = reader.read();
   if (loaded.isNull()) throw failed();
   loaded = std::move(loaded).convertToFormat(QImage::Format_RGBA8888);
@@ -219,4 +169,80 @@ Image Image::load(const filesystem::path& path) {
     for (unsigned x = 0; x < image.width(); ++x) image.put(x, y, row[x]);
   }
   return image;
+}
+
+void Image::save(const filesystem::path& path) const {
+  const std::string name = path.str(filesystem::native_path);
+  const auto failed = [&] {
+    return std::runtime_error("unable to save " + name);
+  };
+  if (!usableName(name)) throw failed();
+  std::string png;
+  try {
+    png = toPng();
+  } catch (const std::runtime_error&) {
+    throw failed();
+  }
+#if defined(_WIN32)
+  QSaveFile file(QString::fromUtf8(name.c_str()));
+  const bool saved =
+      file.open(QIODevice::WriteOnly) &&
+      file.write(png.data(), qint64(png.size())) == qint64(png.size()) &&
+      file.commit();
+#else
+  const bool saved = filewrite::replaceFile(name, png);
+#endif
+  if (!saved) throw failed();
+}
+
+Image Image::load(const filesystem::path& path) {
+  const std::string name = path.str(filesystem::native_path);
+  const auto failed = [&] {
+    return std::runtime_error("unable to load " + name);
+  };
+  if (!usableName(name)) throw failed();
+  std::string bytes;
+#if defined(_WIN32)
+  QFile file(QString::fromUtf8(name.c_str()));
+  if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+    throw failed();
+  const QByteArray all = file.readAll();
+  bytes.assign(all.constData(), std::size_t(all.size()));
+#else
+  // Regular files only, so a directory, a FIFO or a device is refused
+  // instead of blocking or reading without end.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw failed();
+  const auto read = [fd](std::uint64_t offset, unsigned char* out,
+                         std::size_t count) {
+    while (count > 0) {
+      const ssize_t n = ::pread(fd, out, count, off_t(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      out += n;
+      offset += std::uint64_t(n);
+      count -= std::size_t(n);
+    }
+    return true;
+  };
+  // The chunks are checked on the file itself, so that nothing they claim
+  // is read into memory before it has passed; reading stops after IEND.
+  struct stat status;
+  std::uint64_t length = 0;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    length = pngchunks::checkedLength(std::uint64_t(status.st_size), read,
+                                      LOAD_PIXEL_LIMIT);
+  if (length > 0) {
+    bytes.resize(length);
+    if (!read(0, reinterpret_cast<unsigned char*>(&bytes[0]), length))
+      length = 0;
+  }
+  ::close(fd);
+  if (length == 0) throw failed();
+#endif
+  try {
+    return fromPng(bytes);
+  } catch (const std::runtime_error&) {
+    throw failed();
+  }
 }

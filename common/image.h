@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "external/filesystem/path.h"
@@ -55,15 +56,27 @@ class Image {
 
   const rgba8* data() const { return m_pixels.data(); }
 
+  // The image as the bytes of a PNG file, and back. toPng throws
+  // std::runtime_error("unable to encode PNG") for an empty image, fromPng
+  // std::runtime_error("unable to decode PNG") for bytes it does not
+  // accept as a PNG image.
+  std::string toPng() const;
+  static Image fromPng(const std::string& bytes);
+
   // Both throw std::runtime_error ("unable to save <path>", "unable to load
-  // <path>") when the file cannot be written or read as PNG.
+  // <path>") when the file cannot be written or read as PNG. save writes a
+  // regular file: it replaces the file of that name (through a symbolic
+  // link, the file the link points to) in one step, keeping its permission
+  // bits, and refuses a folder, FIFO, socket or device there and a file
+  // that may not be written.
   void save(const filesystem::path& path) const;
   static Image load(const filesystem::path& path);
 
-  // load refuses files whose header claims more pixels than this before
+  // Loading refuses files whose header claims more pixels than this before
   // decoding, since a file of a few bytes can claim any size. 8192 x 8192,
   // twice an 8K screen, is 256 MiB as RGBA; decoding and converting one
-  // takes about four times that at the peak.
+  // takes about four times that at the peak. The chunks are checked as
+  // well before decoding (common/png_chunks.h).
   static constexpr std::uint64_t LOAD_PIXEL_LIMIT = std::uint64_t(1) << 26;
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <iostream>
+
+#include "common/file_write.h"
 
 namespace {
 
@@ -87,27 +90,35 @@ void ImageWidget::addButton(std::string text, void (*func)()) {
 }
 
 void ImageWidget::saveImage() {
+  const auto name = [](int num) {
+    return QString::asprintf("screenshot%04d.png", num);
+  };
+  // The screenshot is complete and on disk before it gets a name, and the
+  // name is taken with an operation that fails when anything already has
+  // it: no name ever holds a partial screenshot or loses what it held.
+  filewrite::PendingFile file("");
+  QByteArray png;
+  QBuffer buffer(&png);
+  const bool written = file.ok() && buffer.open(QIODevice::WriteOnly) &&
+                       grabFramebuffer().save(&buffer, "PNG") &&
+                       file.write(std::string(png.constData(), png.size()));
   for (int num = 0; num < 10000; ++num) {
-    const QString filename = QString::asprintf("screenshot%04d.png", num);
-    // Creating the file exclusively is the existence test: it cannot
-    // replace a file, follow a link or race with another writer.
-    QFile file(filename);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      if (nameTaken(filename)) continue;
-      report("unable to save ", filename);
-      return;
-    }
-    const QImage image = grabFramebuffer();
-    bool written = image.save(&file, "PNG");
-    file.close();  // flushes; a failure shows in error()
-    written = written && file.error() == QFileDevice::NoError;
     if (!written) {
-      file.remove();
-      report("unable to save ", filename);
+      // Named after the screenshot it would have become.
+      if (nameTaken(name(num))) continue;
+      report("unable to save ", name(num));
       return;
     }
-    report("saved ", filename);
-    return;
+    switch (file.linkAs(name(num).toStdString())) {
+      case filewrite::PendingFile::Link::Done:
+        report("saved ", name(num));
+        return;
+      case filewrite::PendingFile::Link::NameTaken:
+        continue;
+      case filewrite::PendingFile::Link::Failed:
+        report("unable to save ", name(num));
+        return;
+    }
   }
   std::cerr << "no available filename for screenshot, giving up" << std::endl;
 }
@@ -123,7 +134,29 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
 
 bool ImageWidget::focusNextPrevChild(bool) { return false; }
 
-void ImageWidget::initializeGL() { initializeOpenGLFunctions(); }
+void ImageWidget::initializeGL() {
+  initializeOpenGLFunctions();
+  limitSizeToContext();
+}
+
+void ImageWidget::limitSizeToContext() {
+  // The window is drawn into a framebuffer object of its size: beyond the
+  // context's limits it would show nothing or fail in the driver.
+  GLint viewport[2] = {0, 0}, texture = 0, renderbuffer = 0;
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  GLint limits[2] = {viewport[0], viewport[1]};
+  for (GLint& limit : limits) {
+    for (const GLint other : {texture, renderbuffer}) {
+      if (other > 0 && (limit <= 0 || other < limit)) limit = other;
+    }
+  }
+  // Sizes are in device-independent pixels, the limits in real ones.
+  const qreal ratio = devicePixelRatioF();
+  if (limits[0] > 0 && limits[1] > 0)
+    setMaximumSize(int(limits[0] / ratio), int(limits[1] / ratio));
+}
 
 void ImageWidget::resizeGL(int width, int height) {
   m_image->resize(unsigned(width) / ZOOM_FACTOR,

@@ -36,12 +36,15 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   bool focusNextPrevChild(bool next) override;
 
  public:
+  // Also limits the window's size to what the context can draw.
   void initializeGL() override;
   // The image becomes a quarter of the window size and white.
   void resizeGL(int width, int height) override;
   void paintGL() override;
 
  protected:
+  void limitSizeToContext();
+
   std::unique_ptr<Image> m_image;
   QBoxLayout* m_buttons = nullptr;
 };

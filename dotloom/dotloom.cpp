@@ -9,6 +9,7 @@
 #include "common/image_widget.h"
 #include "common/rasterizer2d.h"
 #include "common/util.h"
+#include "dotloom/start_up.h"
 
 ImageWidget* widget = nullptr;
 
@@ -304,10 +305,12 @@ void openWindow() {
 
 #ifndef DOTLOOM_SCENES_ONLY
 int main(int argc, char** argv) {
+  ignoreWriteSignals();
   QApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = createApplication(argc, argv);
+  if (!openGlAvailable()) return 1;
   openWindow();
-  app.exec();
+  app->exec();
   return 0;
 }
 #endif

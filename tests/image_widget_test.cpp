@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -328,6 +331,44 @@ class ImageWidgetTest : public QObject {
                                .arg(qRgb(c.r, c.g, c.b), 0, 16)));
         }
       }
+    }
+  }
+
+  // The window never grows beyond what its OpenGL context can draw: a
+  // resize past the limit stops there, and the image is drawn up to the
+  // far edge instead of a black window.
+  void sizeStopsAtTheContextsLimit() {
+    m_widget->makeCurrent();
+    QOpenGLFunctions* gl = m_widget->context()->functions();
+    GLint viewport[2] = {0, 0}, texture = 0, renderbuffer = 0;
+    gl->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    gl->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    m_widget->doneCurrent();
+    const int ratio = int(m_widget->devicePixelRatio());
+    const QSize limit(std::min({viewport[0], texture, renderbuffer}) / ratio,
+                      std::min({viewport[1], texture, renderbuffer}) / ratio);
+    QVERIFY(limit.width() > 800 && limit.height() > 600);
+    QCOMPARE(m_widget->maximumSize(), limit);
+
+    // Wide and short, then narrow and tall, to keep the buffers small.
+    for (const QSize& asked : {QSize(limit.width() + 1000, 120),
+                               QSize(240, limit.height() + 1000)}) {
+      m_widget->resize(asked);
+      const QSize expected = asked.boundedTo(limit);
+      QTRY_COMPARE(m_widget->size(), expected);
+      const unsigned width = unsigned(expected.width()) / 4;
+      const unsigned height = unsigned(expected.height()) / 4;
+      QCOMPARE(m_widget->image().width(), width);
+      QCOMPARE(m_widget->image().height(), height);
+
+      const QImage shot = m_widget->grabFramebuffer();
+      QCOMPARE(shot.size(), expected * ratio);
+      const int right = int(width) * 4 * ratio - 1;
+      const int bottom = shot.height() - 1;
+      QCOMPARE(shot.pixel(right, bottom), qRgb(255, 255, 255));
+      QCOMPARE(shot.pixel(right, bottom + 1 - int(height) * 4 * ratio),
+               qRgb(255, 255, 255));
     }
   }
 

@@ -1,11 +1,10 @@
-// Image::load on arbitrary bytes: it returns an image whose pixel buffer
-// holds exactly width x height pixels, or throws std::runtime_error
-// "unable to load <path>". Anything else (another exception, a crash, a
-// sanitizer report, a hang, a huge allocation) is a finding.
+// Image::fromPng, the decoder behind Image::load, on arbitrary bytes: it
+// returns an image whose pixel buffer holds exactly width x height pixels,
+// or throws std::runtime_error "unable to decode PNG". Anything else
+// (another exception, a crash, a sanitizer report, a hang, a huge
+// allocation) is a finding.
 
 #include <sanitizer/asan_interface.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <QtGlobal>
 #include <cstdint>
@@ -15,7 +14,6 @@
 #include <string>
 
 #include "common/image.h"
-#include "external/filesystem/path.h"
 
 namespace {
 
@@ -26,27 +24,6 @@ constexpr std::size_t MAX_INPUT = std::size_t(64) << 10;
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "image_load_fuzzer: %s\n", what);
   std::abort();
-}
-
-std::string scratchFile() {
-  static std::string name = [] {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir && *dir ? dir : "/tmp") + "/dotloom-fuzz-XXXXXX.png";
-    const int fd = mkstemps(pattern.data(), 4);
-    if (fd < 0) fail("cannot create a scratch file");
-    close(fd);
-    std::atexit([] { std::remove(name.c_str()); });
-    return pattern;
-  }();
-  return name;
-}
-
-void writeFile(const std::string& name, const std::string& bytes) {
-  std::FILE* out = std::fopen(name.c_str(), "wb");
-  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
-      std::fclose(out))
-    fail("cannot write the scratch file");
 }
 
 // The input with every complete chunk's CRC made right: the decoder refuses
@@ -89,13 +66,11 @@ void checkPixelBuffer(const Image& image) {
     fail("the pixel buffer is longer than width x height");
 }
 
-void checkLoad(const std::string& file) {
-  filesystem::path path("");
-  path.set(file, filesystem::posix_path);
+void checkLoad(const std::string& bytes) {
   try {
-    checkPixelBuffer(Image::load(path));
+    checkPixelBuffer(Image::fromPng(bytes));
   } catch (const std::runtime_error& e) {
-    if (std::string(e.what()) != "unable to load " + file) fail(e.what());
+    if (std::string(e.what()) != "unable to decode PNG") fail(e.what());
   }
 }
 
@@ -112,15 +87,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size > MAX_INPUT) return 0;
-  const std::string file = scratchFile();
   // The bytes as they are, then with their checksums repaired.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  writeFile(file, bytes);
-  checkLoad(file);
+  checkLoad(bytes);
   const std::string repaired = withValidChecksums(data, size);
-  if (repaired != bytes) {
-    writeFile(file, repaired);
-    checkLoad(file);
-  }
+  if (repaired != bytes) checkLoad(repaired);
   return 0;
 }

@@ -3,6 +3,10 @@
 // working folder is gone, then the window's close request.
 //
 //   window_driver WORK_DIR [--delete-work-dir]
+//   window_driver WORK_DIR --save-once
+//
+// --save-once draws Many Lines, presses "Save" once and closes the window
+// without waiting for the file, for saves that are meant to fail.
 //
 // The buttons are found on screen: with the image still white, a row near
 // the bottom edge crosses exactly nine dark runs, the buttons. Every step
@@ -240,16 +244,27 @@ bool isPng(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string mode = argc == 3 ? argv[2] : "";
   if (argc < 2 || argc > 3 ||
-      (argc == 3 && std::string(argv[2]) != "--delete-work-dir")) {
-    std::fprintf(stderr, "usage: %s WORK_DIR [--delete-work-dir]\n", argv[0]);
+      (argc == 3 && mode != "--delete-work-dir" && mode != "--save-once")) {
+    std::fprintf(stderr,
+                 "usage: %s WORK_DIR [--delete-work-dir | --save-once]\n",
+                 argv[0]);
     return 2;
   }
   const std::filesystem::path workDir = argv[1];
-  const bool deleteWorkDir = argc == 3;
+  const bool deleteWorkDir = mode == "--delete-work-dir";
 
   Session session;
   session.findWindow();
+  if (mode == "--save-once") {
+    session.runScene(1);
+    // The window handles the click before the close request that follows
+    // it on the same connection.
+    session.save();
+    session.close();
+    return 0;
+  }
   session.toggleButtons();
   for (int scene = 0; scene < BUTTONS - 1; ++scene) session.runScene(scene);
 

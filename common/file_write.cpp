@@ -1,0 +1,161 @@
+#include "common/file_write.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace filewrite {
+namespace {
+
+// The folder part of `path` with its trailing "/", empty for a bare name.
+std::string folderOf(const std::string& path) {
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+// A name in `folder` that nothing else uses: hidden, with this process's
+// id and a serial number.
+std::string temporaryName(const std::string& folder) {
+  static std::atomic<unsigned> serial{0};
+  return folder + ".dotloom-" + std::to_string(::getpid()) + "-" +
+         std::to_string(serial++) + ".tmp";
+}
+
+// The path a chain of symbolic links ends at (which need not exist yet),
+// or empty for a loop.
+std::string followLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      return path;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || std::size_t(length) >= sizeof target) return "";
+    const std::string next(target, std::size_t(length));
+    path = next[0] == '/' ? next : folderOf(path) + next;
+  }
+  return "";
+}
+
+}  // namespace
+
+PendingFile::PendingFile(const std::string& folder, unsigned mode,
+                         Naming naming)
+    : m_folder(folder) {
+#ifdef O_TMPFILE
+  if (naming == Naming::UnnamedIfPossible) {
+    m_fd = ::open(folder.empty() ? "." : folder.c_str(),
+                  O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    m_unnamed = m_fd >= 0;
+    // Other failures (a folder that is gone) fail the named way alike.
+    if (m_fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return;
+  }
+#else
+  (void)naming;
+#endif
+  for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+    m_temporary = temporaryName(m_folder);
+    // Exclusive: never reuses whatever might already have this name.
+    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  mode);
+    if (m_fd < 0 && errno != EEXIST) break;
+  }
+  if (m_fd < 0) m_temporary.clear();
+}
+
+PendingFile::~PendingFile() {
+  if (m_fd >= 0) ::close(m_fd);
+  if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+}
+
+bool PendingFile::write(const std::string& bytes) {
+  if (m_fd < 0) return false;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return ::fsync(m_fd) == 0;
+}
+
+bool PendingFile::setOwnerAndMode(unsigned owner, unsigned group, unsigned mode,
+                                  bool changeOwner) {
+  if (m_fd < 0) return false;
+  // Changing the owner clears set-user-id bits, so it comes first.
+  if (changeOwner && ::fchown(m_fd, uid_t(owner), gid_t(group)) != 0)
+    return false;
+  return ::fchmod(m_fd, mode_t(mode)) == 0;
+}
+
+PendingFile::Link PendingFile::linkAs(const std::string& path) {
+  if (m_fd < 0) return Link::Failed;
+  int result;
+  if (m_unnamed) {
+    // AT_EMPTY_PATH needs a capability that only root has; the /proc
+    // form is the same for everyone else.
+    result = ::linkat(m_fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    if (result != 0 && errno != EEXIST) {
+      const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+      result = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
+                        AT_SYMLINK_FOLLOW);
+    }
+  } else {
+    result = ::link(m_temporary.c_str(), path.c_str());
+  }
+  if (result != 0) return errno == EEXIST ? Link::NameTaken : Link::Failed;
+  if (m_unnamed) {
+    m_unnamed = false;
+  } else {
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+  }
+  return Link::Done;
+}
+
+bool PendingFile::replace(const std::string& path) {
+  if (m_fd < 0) return false;
+  // A rename needs a name to move: only for this moment the file has a
+  // hidden one.
+  if (m_unnamed) {
+    Link linked = Link::NameTaken;
+    for (int attempt = 0; linked == Link::NameTaken && attempt < 100;
+         ++attempt) {
+      const std::string temporary = temporaryName(m_folder);
+      linked = linkAs(temporary);
+      if (linked == Link::Done) m_temporary = temporary;
+    }
+    if (linked != Link::Done) return false;
+  }
+  if (::rename(m_temporary.c_str(), path.c_str()) != 0) return false;
+  m_temporary.clear();
+  return true;
+}
+
+bool replaceFile(const std::string& name, const std::string& bytes) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  const std::string target = followLinks(name);
+  if (target.empty()) return false;
+
+  struct stat status;
+  const bool exists = ::lstat(target.c_str(), &status) == 0;
+  if (!exists && errno != ENOENT) return false;
+  // No write bit at all refuses root as well, for whom access always
+  // grants writing.
+  if (exists && (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0 ||
+                 ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
+    return false;
+
+  PendingFile file(folderOf(target));
+  if (!file.ok()) return false;
+  if (exists && !file.setOwnerAndMode(status.st_uid, status.st_gid,
+                                      status.st_mode & 07777, ::geteuid() == 0))
+    return false;
+  return file.write(bytes) && file.replace(target);
+}
+
+}  // namespace filewrite
