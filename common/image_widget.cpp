@@ -11,6 +11,8 @@
 #include <QStyleFactory>
 #include <iostream>
 
+#include "common/flow_layout.h"
+
 namespace {
 
 // Window pixels per image pixel in each direction (times the screen's
@@ -66,13 +68,13 @@ ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
 ImageWidget::~ImageWidget() = default;
 
 void ImageWidget::initializeButtons() {
-  m_buttons = new QHBoxLayout;
+  m_buttons = new FlowLayout;
   auto* saveButton = new QPushButton("Save");
+  saveButton->setFocusPolicy(Qt::NoFocus);
   connect(
       saveButton, &QPushButton::clicked, saveButton, [this] { saveImage(); },
       Qt::DirectConnection);
-  m_buttons->addStretch(0);
-  m_buttons->addWidget(saveButton);
+  m_buttons->insertWidget(0, saveButton, Qt::AlignRight);
 
   auto* vbox = new QVBoxLayout;
   vbox->addStretch(0);
@@ -82,8 +84,9 @@ void ImageWidget::initializeButtons() {
 
 void ImageWidget::addButton(std::string text, void (*func)()) {
   auto* button = new QPushButton(QString::fromStdString(text));
+  button->setFocusPolicy(Qt::NoFocus);
   connect(button, &QPushButton::clicked, button, func, Qt::DirectConnection);
-  m_buttons->insertWidget(m_buttons->count() - 2, button);
+  m_buttons->insertWidget(m_buttons->count() - 1, button);
 }
 
 void ImageWidget::saveImage() {
