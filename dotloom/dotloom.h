@@ -9,8 +9,9 @@ extern ImageWidget* widget;
 // The window's framebuffer.
 Image& image();
 
-// The demo scenes behind the buttons, in button order. Each clears the
-// image, draws its picture and asks the window to repaint.
+// The demo scenes behind the buttons, in button order: each draws its row
+// of SCENES (dotloom/scenes.h) into the window's image and asks the window
+// to repaint.
 void fewLines();
 void manyLines();
 void oneTriangle();
@@ -20,12 +21,9 @@ void rainbow();
 void drawClock();
 void special();
 
-// Adds the scene buttons to the window, left to right in the order above.
+// Adds a button for every row of SCENES, left to right in table order.
 void addSceneButtons();
 
 // Creates the window (kept in `widget`, never deleted), shows it and adds
 // the scene buttons: everything main does before running the event loop.
 void openWindow();
-
-// The clock face at the given local time of day; drawClock shows now.
-void drawClockAt(int hour, int minute, int second);
