@@ -1,6 +1,6 @@
 #!/bin/sh
 # package_test.sh BUILD_DIR WORK_DIR: makes the Debian package of the build
-# and checks that it holds the program, its menu entry and icon, and that it
+# and checks that it holds the programs, the menu entry and icon, and that it
 # declares the Qt and OpenGL runtimes.
 set -eu
 build=$1
@@ -12,7 +12,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
 deb=$(ls "$work"/dotloom_*.deb)
 
 dpkg-deb -c "$deb" >"$work/contents"
-for file in ./usr/bin/dotloom ./usr/share/applications/dotloom.desktop \
+for file in ./usr/bin/dotloom ./usr/bin/dotloom-render \
+  ./usr/share/applications/dotloom.desktop \
   ./usr/share/icons/hicolor/128x128/apps/dotloom.png; do
   grep -q " $file\$" "$work/contents" || { echo "missing $file"; exit 1; }
 done
