@@ -243,8 +243,7 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
   // A folder the user may not write to; as root, run as nobody, who may
   // reach it but not write to it.
   fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read |
-                                fs::perms::group_exec |
-                                fs::perms::others_read |
+                                fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
   fs::create_directory(file("locked"));
   fs::permissions(file("locked"),

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +23,11 @@
 // Found by EXPECT_EQ through the argument type.
 static bool operator==(const rgba8& a, const rgba8& b) {
   return ascii::channels(a) == ascii::channels(b);
+}
+
+// Test names and messages show a table row by its label.
+static void PrintTo(const Scene& scene, std::ostream* out) {
+  *out << '"' << scene.label << '"';
 }
 
 namespace {
