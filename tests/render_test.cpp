@@ -113,6 +113,14 @@ TEST_F(Render, ListsTheLabelsInButtonOrder) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "");
+
+  // Into a full disk.
+  const Result full = run({"--list"}, [] {
+    const int devFull = open("/dev/full", O_WRONLY);
+    if (devFull >= 0) dup2(devFull, 1);
+  });
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "dotloom-render: unable to write the list\n");
 }
 
 // Each scene, twice with one seed: the same bytes, and the picture the scene
@@ -196,6 +204,7 @@ TEST_F(Render, RefusesBadArguments) {
       {{scene, "--time", "24:00:00", "-o", o}, "\"24:00:00\""},
       {{scene, "--frobnicate", "-o", o}, "\"--frobnicate\""},
       {{scene, scene, "-o", o}, "one scene"},
+      {{"--list", scene}, "--list"},
       {{scene, "-o"}, "-o"},
       {{scene}, "-o"},
       {{"-o", o}, "no scene"},
@@ -263,4 +272,11 @@ TEST_F(Render, ReplacesAnEarlierFile) {
   std::ofstream(name) << "old";
   ASSERT_EQ(run({SCENES[0].label, "--seed", "3", "-o", name}).status, 0);
   EXPECT_EQ(Image::load(name.c_str()).width(), 200u);
+}
+
+// A file name is bytes: one that is not UTF-8 is written as given.
+TEST_F(Render, WritesANameThatIsNotUtf8AsGiven) {
+  const std::string name = file("caf\xe9.png");
+  ASSERT_EQ(run({SCENES[0].label, "-o", name}).status, 0);
+  EXPECT_EQ(entries(), std::vector<std::string>({"caf\xe9.png"}));
 }

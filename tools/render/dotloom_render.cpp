@@ -4,12 +4,13 @@
 //                  -o FILE.png
 // The file shows the picture as the window does: image row 0 is its bottom
 // row. The same seed and size give the same file on every run.
-#include <QFileInfo>
 #include <QString>
 #include <QTime>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -125,6 +126,8 @@ Options parse(int argc, char** argv) {
       options.time = parseTime(valueOf());
     } else if (arg == "-o" || arg == "--output") {
       options.output = valueOf();
+    } else if (arg == "--list" || arg == "--help" || arg == "-h") {
+      refuse(arg + " takes no other arguments");
     } else if (arg.size() > 1 && arg[0] == '-') {
       refuse("unknown option \"" + arg + "\"");
     } else if (haveLabel) {
@@ -156,7 +159,8 @@ Image present(const Image& image, unsigned zoom) {
   Image out(image.width() * zoom, image.height() * zoom);
   for (unsigned y = 0; y < out.height(); ++y) {
     const rgba8* row =
-        image.data() + (image.height() - 1 - y / zoom) * image.width();
+        image.data() +
+        std::size_t(image.height() - 1 - y / zoom) * image.width();
     for (unsigned x = 0; x < out.width(); ++x) out.put(x, y, row[x / zoom]);
   }
   return out;
@@ -165,8 +169,10 @@ Image present(const Image& image, unsigned zoom) {
 // Replacing a file is fine, but nothing else: the new file would take the
 // place of a device or a folder. A name ending in a slash names a folder.
 bool replaceable(const std::string& name) {
-  const QFileInfo info(QString::fromStdString(name));
-  return name.back() != '/' && (!info.exists() || info.isFile());
+  std::error_code error;
+  const auto type = std::filesystem::status(name, error).type();
+  return name.back() != '/' && (type == std::filesystem::file_type::not_found ||
+                                type == std::filesystem::file_type::regular);
 }
 
 bool save(const Image& image, const std::string& name) {
@@ -189,6 +195,11 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::string(argv[1]) == "--list") {
     for (const Scene& scene : SCENES) std::printf("%s\n", scene.label);
+    // A list that did not reach its reader is no success.
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "dotloom-render: unable to write the list\n");
+      return 1;
+    }
     return 0;
   }
   const Options options = parse(argc, argv);
