@@ -9,9 +9,10 @@ extern ImageWidget* widget;
 // The window's framebuffer.
 Image& image();
 
-// The demo scenes behind the buttons, in button order: each draws its row
-// of SCENES (dotloom/scenes.h) into the window's image and asks the window
-// to repaint.
+// The demo scenes as functions without arguments, for code that runs one
+// in the window: each draws the scene of the same name (dotloom/scenes.h)
+// into the window's image and asks the window to repaint, as its button
+// does.
 void fewLines();
 void manyLines();
 void oneTriangle();

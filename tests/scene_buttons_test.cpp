@@ -44,6 +44,16 @@ QImage onScreen(int height) {
       .convertToFormat(QImage::Format_RGB32);
 }
 
+// Counts the repaints the window asks for.
+class UpdateCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest) ++count;
+    return false;
+  }
+};
+
 }  // namespace
 
 class SceneButtonsTest : public QObject {
@@ -117,6 +127,30 @@ class SceneButtonsTest : public QObject {
     QTest::mouseClick(buttonLabelled(label), Qt::LeftButton);
     QCOMPARE(zoomed(image()), zoomed(expected));
     QTRY_COMPARE(onScreen(top), shown);
+  }
+
+  // The scenes without arguments draw into the window's image and ask for
+  // a repaint, as the buttons do.
+  void sceneFunctionsShowTheirScene() {
+    fixClockTime(10, 10, 30);
+    using Pair = std::pair<void (*)(), void (*)(Image&)>;
+    for (const auto& [show, draw] :
+         {Pair(fewLines, fewLines), Pair(manyLines, manyLines),
+          Pair(oneTriangle, oneTriangle), Pair(manyTriangles, manyTriangles),
+          Pair(someCircles, someCircles), Pair(rainbow, rainbow),
+          Pair(drawClock, drawClock), Pair(special, special)}) {
+      seedRandom(5);
+      Image expected(200, 150);
+      draw(expected);
+      QTest::qWait(20);  // the repaints asked for before are done
+      UpdateCounter updates;
+      widget->installEventFilter(&updates);
+      seedRandom(5);
+      show();
+      QCOMPARE(zoomed(image()), zoomed(expected));
+      QTRY_VERIFY(updates.count > 0);
+      widget->removeEventFilter(&updates);
+    }
   }
 };
 
