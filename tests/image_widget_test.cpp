@@ -351,6 +351,9 @@ class ImageWidgetTest : public QObject {
     QCOMPARE(clicks, 1);
     QCOMPARE(entries(), QStringList());
     QCOMPARE(visibility(), all(2, true));
+    // Tab, sent the same way, still reaches the window.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(visibility(), all(2, false));
   }
 
   // The image keeps a quarter of the window, cleared; the rest is black.
