@@ -38,7 +38,6 @@ extern const char* const RASTERIZER;
 extern const char* const FILL_N_LIMIT;
 extern const char* const PER_PIXEL;
 
-// The scenes need the window that main creates.
 void registerScenes();
 void registerClear();
 void registerManyTrianglesBoxes();

@@ -1,6 +1,5 @@
 // Runs the benchmarks, then prints one summary table and sets the Many
 // Triangles boxes against their two references, from medians when repeated.
-#include <QApplication>
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -9,8 +8,6 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "common/image_widget.h"
-#include "dotloom/dotloom.h"
 
 std::string sizeName(Size size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -140,14 +137,6 @@ void printRatios(const MedianReporter& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The scenes draw into a window's image; the window is never shown, so
-  // no display is needed.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ImageWidget window;
-  widget = &window;
-
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   registerScenes();

@@ -1,9 +1,11 @@
-// Each scene's whole drawing work, on the framebuffer of a real (hidden)
-// window resized to the size under test.
+// Each scene's whole drawing work, on an image of the size under test.
+#include "dotloom/scenes.h"
+
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "bench/bench.h"
-#include "dotloom/dotloom.h"
 
 namespace {
 
@@ -24,48 +26,46 @@ double expectedLineWrites(unsigned n) {
   return 1 + (double(n) * n - 1) / (6.0 * n);
 }
 
-struct Scene {
-  const char* name;
-  void (*draw)();
-  // Pixels written besides the clear, on average for random scenes. The
-  // few short lines, arcs and clock hands are not counted.
-  double (*writes)(Size size);
-};
+using Writes = double (*)(Size size);
 
-double none(Size) { return 0; }
 double wholeImage(Size size) { return double(size.width) * size.height; }
 
-const Scene SCENES[] = {
-    {"Few Lines", fewLines, none},
-    {"Many Lines", manyLines,
+// Pixels written besides the clear, on average for random scenes, by label.
+// A scene not listed counts only the clear: few short lines, arcs and clock
+// hands are not worth counting.
+const std::map<std::string, Writes> WRITES = {
+    {"Many Lines",
      [](Size size) { return 1000 * expectedLineWrites(size.width); }},
-    {"One Triangle", oneTriangle,
+    {"One Triangle",
      [](Size size) {
        return expectedBoxSide(size.width) * expectedBoxSide(size.height);
      }},
-    {"Many Triangles", manyTriangles,
+    {"Many Triangles",
      [](Size size) {
        return 10000 * expectedBoxSide(size.width) *
               expectedBoxSide(size.height);
      }},
-    {"Some Circles", someCircles, none},
-    {"Rainbow", rainbow, wholeImage},
-    {"Clock", drawClock, none},
-    {"Special", special, wholeImage},
+    {"Rainbow", wholeImage},
+    {"Special", wholeImage},
 };
 
+double writes(const Scene& scene, Size size) {
+  const auto found = WRITES.find(scene.label);
+  return found == WRITES.end() ? 0 : found->second(size);
+}
+
 void runScene(benchmark::State& state, Size size, const Scene& scene) {
-  image().resize(size.width, size.height);
+  Image image(size.width, size.height);
   for (auto _ : state) {
-    scene.draw();
-    benchmark::DoNotOptimize(image().data());
+    scene.draw(image);
+    benchmark::DoNotOptimize(image.data());
     benchmark::ClobberMemory();
   }
-  countPixels(state, wholeImage(size) + scene.writes(size));
+  countPixels(state, wholeImage(size) + writes(scene, size));
 }
 
 }  // namespace
 
 void registerScenes() {
-  for (const Scene& scene : SCENES) registerSizes(scene.name, runScene, scene);
+  for (const Scene& scene : SCENES) registerSizes(scene.label, runScene, scene);
 }

@@ -76,4 +76,10 @@ if(TARGET dotloom)
     COMPONENT runtime
   )
 endif()
+# Draws a scene into a PNG file from the command line, without a window.
+if(TARGET dotloom-render)
+  install(TARGETS dotloom-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT runtime
+  )
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

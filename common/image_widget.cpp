@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "common/file_write.h"
+#include "common/flow_layout.h"
 
 namespace {
 
@@ -69,13 +70,13 @@ ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
 ImageWidget::~ImageWidget() = default;
 
 void ImageWidget::initializeButtons() {
-  m_buttons = new QHBoxLayout;
+  m_buttons = new FlowLayout;
   auto* saveButton = new QPushButton("Save");
+  saveButton->setFocusPolicy(Qt::NoFocus);
   connect(
       saveButton, &QPushButton::clicked, saveButton, [this] { saveImage(); },
       Qt::DirectConnection);
-  m_buttons->addStretch(0);
-  m_buttons->addWidget(saveButton);
+  m_buttons->insertWidget(0, saveButton, Qt::AlignRight);
 
   auto* vbox = new QVBoxLayout;
   vbox->addStretch(0);
@@ -85,8 +86,9 @@ void ImageWidget::initializeButtons() {
 
 void ImageWidget::addButton(std::string text, void (*func)()) {
   auto* button = new QPushButton(QString::fromStdString(text));
+  button->setFocusPolicy(Qt::NoFocus);
   connect(button, &QPushButton::clicked, button, func, Qt::DirectConnection);
-  m_buttons->insertWidget(m_buttons->count() - 2, button);
+  m_buttons->insertWidget(m_buttons->count() - 1, button);
 }
 
 void ImageWidget::saveImage() {

@@ -7,19 +7,21 @@
 
 #include "common/image.h"
 
-class QBoxLayout;
+class FlowLayout;
 class QKeyEvent;
 
 // The application window: shows its framebuffer image at 4x zoom with row 0
 // at the bottom, hosts a row of buttons over the bottom edge ("Save" at the
-// right end) and gives the whole application its dark look.
+// right end; more buttons than fit wrap onto further rows, so the window
+// keeps its size) and gives the whole application its dark look. Buttons
+// take no keyboard focus: every key goes to the window.
 class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
  public:
   explicit ImageWidget(QWidget* parent = nullptr);
   ~ImageWidget() override;
 
   void initializeButtons();
-  // The new button goes left of the stretch, after the buttons added before.
+  // The new button goes after the buttons added before, left of "Save".
   void addButton(std::string text, void (*func)());
   // Writes the drawing area to the first free screenshotNNNN.png in the
   // working folder, never touching an existing entry of that name.
@@ -46,5 +48,5 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   void limitSizeToContext();
 
   std::unique_ptr<Image> m_image;
-  QBoxLayout* m_buttons = nullptr;
+  FlowLayout* m_buttons = nullptr;
 };

@@ -18,6 +18,13 @@ double drand() { return distd(mt); }
 
 int lrand() { return disti(mt); }
 
+void seedRandom(std::uint32_t seed) {
+  mt.seed(seed);
+  // Neither keeps state between draws today; resetting says they must not.
+  distd.reset();
+  disti.reset();
+}
+
 filesystem::path getProjectPath() {
   return filesystem::path(DOTLOOM_PROJECT_ROOT);
 }

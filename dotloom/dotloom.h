@@ -9,8 +9,10 @@ extern ImageWidget* widget;
 // The window's framebuffer.
 Image& image();
 
-// The demo scenes behind the buttons, in button order. Each clears the
-// image, draws its picture and asks the window to repaint.
+// The demo scenes as functions without arguments, for code that runs one
+// in the window: each draws the scene of the same name (dotloom/scenes.h)
+// into the window's image and asks the window to repaint, as its button
+// does.
 void fewLines();
 void manyLines();
 void oneTriangle();
@@ -20,12 +22,9 @@ void rainbow();
 void drawClock();
 void special();
 
-// Adds the scene buttons to the window, left to right in the order above.
+// Adds a button for every row of SCENES, left to right in table order.
 void addSceneButtons();
 
 // Creates the window (kept in `widget`, never deleted), shows it and adds
 // the scene buttons: everything main does before running the event loop.
 void openWindow();
-
-// The clock face at the given local time of day; drawClock shows now.
-void drawClockAt(int hour, int minute, int second);

@@ -123,6 +123,27 @@ class ImageWidgetTest : public QObject {
     }
     QTRY_COMPARE(visibility(), all(count + 1, true));
   }
+  // Whether `order` reads left to right and row by row down to "Save" at
+  // the right end of the bottom row, each button whole and inside the
+  // window of the given size.
+  bool isFlowedIn(const QList<QPushButton*>& order, QSize size) const {
+    if (m_widget->size() != size) return false;
+    const QRect window(QPoint(0, 0), size);
+    for (int i = 0; i < order.size(); ++i) {
+      const QRect r = order[i]->geometry();
+      if (!window.contains(r) || r.width() < order[i]->sizeHint().width() ||
+          r.height() < order[i]->sizeHint().height())
+        return false;
+      if (i == 0) continue;
+      const QRect before = order[i - 1]->geometry();
+      const bool sameRow = r.top() == before.top() && r.left() > before.right();
+      const bool nextRow = r.top() > before.bottom();
+      if (!sameRow && !nextRow) return false;
+    }
+    const QRect save = order.last()->geometry();
+    return save.right() > size.width() - 20 &&
+           save.bottom() > size.height() - 20;
+  }
   void enterFreshFolder() {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
@@ -196,8 +217,9 @@ class ImageWidgetTest : public QObject {
     QCOMPARE(m_widget->image().height(), 150u);
   }
 
-  // [A, B, C, stretch, Save] along the bottom edge; each calls its function.
-  void buttonsSitLeftOfStretchThenSave() {
+  // [A, B, C, Save] along the bottom edge, "Save" at the right end; each
+  // calls its function.
+  void buttonsSitInAddedOrderThenSave() {
     clicks = 0;
     for (const char* text : {"A", "B", "C"})
       m_widget->addButton(text, countClick);
@@ -206,9 +228,9 @@ class ImageWidgetTest : public QObject {
     QStringList order;
     for (int i = 0; i < row->count(); ++i) {
       auto* b = qobject_cast<QPushButton*>(row->itemAt(i)->widget());
-      order << (b ? b->text() : row->itemAt(i)->spacerItem() ? "stretch" : "?");
+      order << (b ? b->text() : "?");
     }
-    QCOMPARE(order, QStringList({"A", "B", "C", "stretch", "Save"}));
+    QCOMPARE(order, QStringList({"A", "B", "C", "Save"}));
 
     const auto leftToRight = [this] {
       const char* texts[] = {"A", "B", "C", "Save"};
@@ -220,11 +242,45 @@ class ImageWidgetTest : public QObject {
       return true;
     };
     QTRY_VERIFY(leftToRight());
+    QCOMPARE(button("A")->y(), button("Save")->y());
+    QVERIFY(button("A")->x() < 20);
     QVERIFY(button("Save")->geometry().right() > 780);
     QVERIFY(button("Save")->geometry().bottom() > 580);
 
     QTest::mouseClick(button("B"), Qt::LeftButton);
     QCOMPARE(clicks, 1);
+  }
+
+  // However many buttons there are, the window keeps its size and the
+  // buttons wrap onto rows along the bottom edge, in order, "Save" last,
+  // none cut or overlapping; a resize lays them out again.
+  void buttonsWrapInsideTheWindow_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("9 short") << 9 << "Many Lines";
+    QTest::newRow("10 long") << 10 << "Many Triangles";
+    QTest::newRow("40") << 40 << "Scene with a long label";
+  }
+  void buttonsWrapInsideTheWindow() {
+    QFETCH(int, count);
+    QFETCH(QString, label);
+    for (int i = 0; i < count; ++i)
+      m_widget->addButton(QString("%1 %2").arg(label).arg(i).toStdString(),
+                          noop);
+    QList<QPushButton*> order;
+    for (int i = 0; i < count; ++i)
+      order << button(QString("%1 %2").arg(label).arg(i));
+    order << button("Save");
+
+    for (const QSize size :
+         {QSize(800, 600), QSize(431, 600), QSize(800, 600)}) {
+      m_widget->resize(size);
+      QTRY_VERIFY(isFlowedIn(order, size));
+      QCOMPARE(m_widget->size(), size);
+    }
+    const int rows =
+        1 + (order.last()->y() - order.first()->y()) / order.first()->height();
+    QVERIFY2(count < 10 || rows > 1, qPrintable(QString::number(rows)));
   }
 
   void tabTogglesAllButtons() {
@@ -277,6 +333,30 @@ class ImageWidgetTest : public QObject {
       QCOMPARE(visibility(), before);
       QTest::keyClick(m_widget.get(), Qt::Key_Tab);
     }
+  }
+
+  // No button takes the keyboard focus, neither at start nor from a click,
+  // so Space or Return never presses one.
+  void buttonsTakeNoFocus() {
+    enterFreshFolder();
+    clicks = 0;
+    m_widget->addButton("A", countClick);
+    QTRY_VERIFY(button("A")->isVisible());
+    m_widget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_widget.get()));
+    QWindow* window = m_widget->windowHandle();
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::mouseClick(button("A"), Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QVERIFY(!qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+      QTest::keyClick(window, key);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(entries(), QStringList());
+    QCOMPARE(visibility(), all(2, true));
+    // Tab, sent the same way, still reaches the window.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(visibility(), all(2, false));
   }
 
   // The image keeps a quarter of the window, cleared; the rest is black.

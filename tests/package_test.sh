@@ -1,6 +1,6 @@
 #!/bin/sh
 # package_test.sh BUILD_DIR WORK_DIR QT_MAJOR: makes the Debian package of
-# the build and checks that it holds the program, its menu entry, icon and
+# the build and checks that it holds the programs, their menu entry, icon and
 # licence, and that it declares the Qt and OpenGL runtimes, the GL driver
 # and the font.
 set -eu
@@ -14,7 +14,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
 deb=$(ls "$work"/dotloom_*.deb)
 
 dpkg-deb -c "$deb" >"$work/contents"
-for file in ./usr/bin/dotloom ./usr/share/applications/dotloom.desktop \
+for file in ./usr/bin/dotloom ./usr/bin/dotloom-render \
+  ./usr/share/applications/dotloom.desktop \
   ./usr/share/icons/hicolor/128x128/apps/dotloom.png \
   ./usr/share/doc/dotloom/copyright; do
   grep -q " $file\$" "$work/contents" || { echo "missing $file"; exit 1; }

@@ -33,6 +33,30 @@ TEST(Random, LrandCoversZeroToLrandMax) {
   EXPECT_GE(*std::max_element(values.begin(), values.end()), 1 << 30);
 }
 
+namespace {
+
+// Interleaved draws as a scene makes them, after seedRandom(seed).
+std::vector<double> drawsAfterSeed(std::uint32_t seed) {
+  seedRandom(seed);
+  std::vector<double> draws;
+  for (int i = 0; i < 100; ++i) {
+    draws.push_back(drand());
+    draws.push_back(lrand());
+  }
+  return draws;
+}
+
+}  // namespace
+
+TEST(Random, SeedRestartsTheSequence) {
+  for (const std::uint32_t seed : {0u, 1u, 4294967295u}) {
+    const std::vector<double> first = drawsAfterSeed(seed);
+    drand();  // whatever came between does not matter
+    EXPECT_EQ(drawsAfterSeed(seed), first) << "seed " << seed;
+  }
+  EXPECT_NE(drawsAfterSeed(1), drawsAfterSeed(2));
+}
+
 TEST(ProjectPath, IsTheSourceRoot) {
   const filesystem::path root = getProjectPath();
   // The configured root is written with forward slashes on every platform.

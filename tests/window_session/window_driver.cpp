@@ -8,8 +8,9 @@
 // --save-once draws Many Lines, presses "Save" once and closes the window
 // without waiting for the file, for saves that are meant to fail.
 //
-// The buttons are found on screen: with the image still white, a row near
-// the bottom edge crosses exactly nine dark runs, the buttons. Every step
+// The buttons are found on screen: with the image still white, they are
+// the dark runs along the bottom edge, one per row of the scene table and
+// "Save", read row by row from the top (they may wrap). Every step
 // waits for its visible effect (the picture changes, the screenshot file
 // appears), so the run proves each press arrived and keeps pace with a slow
 // (sanitized) program. Exits non-zero, saying why, when a step fails.
@@ -20,6 +21,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +32,11 @@
 #include <thread>
 #include <vector>
 
+#include "dotloom/scenes.h"
+
 namespace {
 
-const int BUTTONS = 9;  // eight scenes and "Save"
+const int BUTTONS = int(std::size(SCENES)) + 1;  // the scenes and "Save"
 const auto STEP_TIMEOUT = std::chrono::seconds(60);
 
 [[noreturn]] void fail(const std::string& why) {
@@ -56,6 +60,12 @@ struct Run {
   int x0, x1;  // inclusive
 };
 
+// A button on screen: a dark run and a row of the window it crosses.
+struct Button {
+  Run run;
+  int y;
+};
+
 class Session {
  public:
   Session() : m_display(XOpenDisplay(nullptr)) {
@@ -74,7 +84,7 @@ class Session {
       m_window = dotloomWindow();
       return m_window != None;
     });
-    waitFor("the nine buttons", [&] { return findButtons(); });
+    waitFor("the buttons", [&] { return findButtons(); });
     // No window manager runs: give the window the keyboard ourselves.
     XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
     XSync(m_display, False);
@@ -183,38 +193,50 @@ class Session {
     return runs;
   }
 
-  // The button row as it is now: the row in the bottom 100 that crosses
-  // the most dark pixels in exactly BUTTONS runs, or nothing.
-  std::vector<Run> buttonRuns(int* row = nullptr) {
+  // The buttons as they are now, or nothing. Each band of rows in the
+  // bottom 100 that crosses dark runs is a row of buttons; its runs are
+  // taken where they cover the most, and the bands are read from the top.
+  std::vector<Button> buttonRuns() {
     int width, height;
     const std::vector<unsigned long> pixels = capture(width, height);
+    std::vector<Button> found;
     std::vector<Run> best;
-    int bestCovered = 0;
+    int bestY = 0, bestCovered = 0;
+    const auto endBand = [&] {
+      for (const Run& run : best) found.push_back({run, bestY});
+      best.clear();
+      bestCovered = 0;
+    };
     for (int y = std::max(0, height - 100); y < height; ++y) {
       const std::vector<Run> runs = darkRuns(pixels, width, y);
-      if (int(runs.size()) != BUTTONS) continue;
+      if (runs.empty()) {
+        endBand();
+        continue;
+      }
       int covered = 0;
       for (const Run& run : runs) covered += run.x1 - run.x0 + 1;
       if (covered > bestCovered) {
         best = runs;
+        bestY = y;
         bestCovered = covered;
-        if (row) *row = y;
       }
     }
-    return best;
+    endBand();
+    return found;
   }
 
   bool findButtons() {
-    m_buttons = buttonRuns(&m_row);
+    m_buttons = buttonRuns();
     return int(m_buttons.size()) == BUTTONS;
   }
 
   void click(int index) {
-    const Run& run = m_buttons.at(std::size_t(index));
+    const Button& button = m_buttons.at(std::size_t(index));
     int x, y;
     Window child;
     XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display),
-                          (run.x0 + run.x1) / 2, m_row, &x, &y, &child);
+                          (button.run.x0 + button.run.x1) / 2, button.y, &x, &y,
+                          &child);
     XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
@@ -230,8 +252,7 @@ class Session {
 
   Display* m_display;
   Window m_window = None;
-  std::vector<Run> m_buttons;
-  int m_row = 0;
+  std::vector<Button> m_buttons;
 };
 
 bool isPng(const std::filesystem::path& file) {

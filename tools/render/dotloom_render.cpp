@@ -1,0 +1,218 @@
+// Draws one scene into a PNG file, without a display:
+//   dotloom-render --list
+//   dotloom-render SCENE [--seed N] [--size WxH] [--zoom N] [--time HH:MM:SS]
+//                  -o FILE.png
+// The file shows the picture as the window does: image row 0 is its bottom
+// row. The same seed and size give the same file on every run.
+#include <QString>
+#include <QTime>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "common/image.h"
+#include "common/util.h"
+#include "dotloom/scenes.h"
+#include "external/filesystem/path.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: dotloom-render --list\n"
+    "       dotloom-render SCENE [--seed N] [--size WxH] [--zoom N]\n"
+    "                      [--time HH:MM:SS] -o FILE.png\n"
+    "Draws SCENE (a button label, e.g. \"Many Lines\") into an image of\n"
+    "W x H pixels (default 200x150) and writes it to FILE.png as the window\n"
+    "shows it, each pixel as an N x N block (default 1; the window uses 4).\n"
+    "--seed fixes the random numbers (0 to 4294967295; without it every run\n"
+    "differs), --time the time the clock shows (default: now).\n";
+
+// A file must be readable back with Image::load.
+const std::uint64_t MAX_PIXELS = Image::LOAD_PIXEL_LIMIT;
+
+struct Options {
+  const Scene* scene = nullptr;
+  std::optional<std::uint32_t> seed;
+  unsigned width = 200, height = 150, zoom = 1;
+  std::optional<QTime> time;
+  std::string output;
+};
+
+// Ends the program with status 2 for a command line it cannot follow.
+[[noreturn]] void refuse(const std::string& why) {
+  std::fprintf(stderr,
+               "dotloom-render: %s\n"
+               "dotloom-render --help shows how to use it\n",
+               why.c_str());
+  std::exit(2);
+}
+
+// A decimal number of at most `max`, digits only.
+std::optional<std::uint64_t> number(const std::string& text,
+                                    std::uint64_t max) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + std::uint64_t(c - '0');
+  }
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+std::uint32_t parseSeed(const std::string& text) {
+  const auto seed = number(text, UINT32_MAX);
+  if (!seed) refuse("bad seed \"" + text + "\": expected 0 to 4294967295");
+  return std::uint32_t(*seed);
+}
+
+void parseSize(const std::string& text, Options& options) {
+  const std::size_t x = text.find('x');
+  const auto width = number(text.substr(0, x), MAX_PIXELS);
+  const auto height = x == std::string::npos
+                          ? std::nullopt
+                          : number(text.substr(x + 1), MAX_PIXELS);
+  if (!width || !height || *width == 0 || *height == 0)
+    refuse("bad size \"" + text + "\": expected WIDTHxHEIGHT, e.g. 200x150");
+  options.width = unsigned(*width);
+  options.height = unsigned(*height);
+}
+
+unsigned parseZoom(const std::string& text) {
+  const auto zoom = number(text, 64);
+  if (!zoom || *zoom == 0)
+    refuse("bad zoom \"" + text + "\": expected 1 to 64");
+  return unsigned(*zoom);
+}
+
+QTime parseTime(const std::string& text) {
+  const QTime time =
+      QTime::fromString(QString::fromStdString(text), "HH:mm:ss");
+  if (!time.isValid())
+    refuse("bad time \"" + text + "\": expected HH:MM:SS, e.g. 10:10:30");
+  return time;
+}
+
+Options parse(int argc, char** argv) {
+  Options options;
+  std::string label;
+  bool haveLabel = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> value;
+    // --name=value is the same as --name value.
+    const std::size_t equals = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+    }
+    const auto valueOf = [&]() -> std::string {
+      if (value) return *value;
+      if (i + 1 == argc) refuse(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--seed") {
+      options.seed = parseSeed(valueOf());
+    } else if (arg == "--size") {
+      parseSize(valueOf(), options);
+    } else if (arg == "--zoom") {
+      options.zoom = parseZoom(valueOf());
+    } else if (arg == "--time") {
+      options.time = parseTime(valueOf());
+    } else if (arg == "-o" || arg == "--output") {
+      options.output = valueOf();
+    } else if (arg == "--list" || arg == "--help" || arg == "-h") {
+      refuse(arg + " takes no other arguments");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      refuse("unknown option \"" + arg + "\"");
+    } else if (haveLabel) {
+      refuse("one scene at a time, not \"" + label + "\" and \"" + arg + "\"");
+    } else {
+      label = arg;
+      haveLabel = true;
+    }
+  }
+  if (!haveLabel) refuse("no scene given");
+  options.scene = findScene(label);
+  if (!options.scene)
+    refuse("unknown scene \"" + label +
+           "\" (dotloom-render --list shows them)");
+  if (std::uint64_t(options.width) * options.height * options.zoom *
+          options.zoom >
+      MAX_PIXELS)
+    refuse("size " + std::to_string(options.width) + "x" +
+           std::to_string(options.height) + " at zoom " +
+           std::to_string(options.zoom) + " is too large: at most " +
+           std::to_string(MAX_PIXELS) + " pixels in the file");
+  if (options.output.empty()) refuse("no output file given (-o FILE.png)");
+  return options;
+}
+
+// The picture as the window shows it: row 0 at the bottom, each pixel a
+// zoom x zoom block.
+Image present(const Image& image, unsigned zoom) {
+  Image out(image.width() * zoom, image.height() * zoom);
+  for (unsigned y = 0; y < out.height(); ++y) {
+    const rgba8* row =
+        image.data() +
+        std::size_t(image.height() - 1 - y / zoom) * image.width();
+    for (unsigned x = 0; x < out.width(); ++x) out.put(x, y, row[x / zoom]);
+  }
+  return out;
+}
+
+// Replacing a file is fine, but nothing else: the new file would take the
+// place of a device or a folder. A name ending in a slash names a folder.
+bool replaceable(const std::string& name) {
+  std::error_code error;
+  const auto type = std::filesystem::status(name, error).type();
+  return name.back() != '/' && (type == std::filesystem::file_type::not_found ||
+                                type == std::filesystem::file_type::regular);
+}
+
+bool save(const Image& image, const std::string& name) {
+  if (!replaceable(name)) return false;
+  try {
+    image.save(filesystem::path(name.c_str()));
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 &&
+      (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--list") {
+    for (const Scene& scene : SCENES) std::printf("%s\n", scene.label);
+    // A list that did not reach its reader is no success.
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "dotloom-render: unable to write the list\n");
+      return 1;
+    }
+    return 0;
+  }
+  const Options options = parse(argc, argv);
+  if (options.seed) seedRandom(*options.seed);
+  if (options.time)
+    fixClockTime(options.time->hour(), options.time->minute(),
+                 options.time->second());
+
+  Image image(options.width, options.height);
+  options.scene->draw(image);
+  if (!save(present(image, options.zoom), options.output)) {
+    std::fprintf(stderr, "unable to save %s\n", options.output.c_str());
+    return 1;
+  }
+  return 0;
+}
