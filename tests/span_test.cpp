@@ -155,4 +155,17 @@ TEST(SpanDeathTest, FailsTheCheckThatPutFailsFirst) {
   }
 }
 
+// A failed span check names the span and the image, with a negative
+// coordinate shown as the int it wrapped from.
+TEST(SpanDeathTest, ReportNamesTheSpanAndTheImage) {
+  Image image(W, H);
+  EXPECT_DEATH(
+      image.fillSpan(2, W, 1, INK),
+      "^common/image\\.h:[0-9]+: check failed: x < width\\(\\) \\(x0 2, "
+      "x1 7, y 1, image 7 x 5\\)");
+  EXPECT_DEATH(image.fillSpan(0, 3, unsigned(-1), INK),
+               "check failed: y < height\\(\\) \\(x0 0, x1 3, y "
+               "4294967295 \\(-1\\), image 7 x 5\\)");
+}
+
 }  // namespace
