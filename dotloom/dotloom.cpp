@@ -152,7 +152,8 @@ void rainbow() {
 
 namespace {
 
-// Draws the clock with square dots, since lines only run in one octant.
+// Draws the clock with square dots of rectangle alone, so that it looks the
+// same whatever state the exercise primitives (line, circle) are in.
 class ClockFace {
  public:
   explicit ClockFace(Rasterizer2D& rast)
