@@ -12,7 +12,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
 deb=$(ls "$work"/dotloom_*.deb)
 
 dpkg-deb -c "$deb" >"$work/contents"
-for file in ./usr/bin/dotloom ./usr/share/applications/dotloom.desktop \
+for file in ./usr/bin/dotloom ./usr/bin/dotloom-check \
+  ./usr/share/applications/dotloom.desktop \
   ./usr/share/icons/hicolor/128x128/apps/dotloom.png; do
   grep -q " $file\$" "$work/contents" || { echo "missing $file"; exit 1; }
 done
