@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +266,16 @@ void drawExpected(Image& image, const Call& call) {
     image.put(unsigned(slot[0].x), unsigned(slot[0].y), {0, 0, 0, 255});
 }
 
+// Sanitized children run without the address-space limit, so only a
+// plain build tries a primitive that allocates without end.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MEMORY_LIMITED = false;
+#elif defined(__has_feature)
+constexpr bool MEMORY_LIMITED = !__has_feature(address_sanitizer);
+#else
+constexpr bool MEMORY_LIMITED = true;
+#endif
+
 const Case LINE{"line test", Shape::line, {call("line 10 10 13 19")}};
 
 }  // namespace
@@ -275,7 +287,7 @@ TEST(CheckRunner, ChildProcessOutcomes) {
     Draw draw;
     std::string failure;
   };
-  const std::vector<Fixture> fixtures = {
+  std::vector<Fixture> fixtures = {
       {"returns", drawExpected, ""},
       {"loops",
        [](Image&, const Call&) {
@@ -296,6 +308,16 @@ TEST(CheckRunner, ChildProcessOutcomes) {
       {"exits", [](Image&, const Call&) { std::_Exit(7); },
        "exited with status 7"},
   };
+  if (MEMORY_LIMITED)
+    fixtures.push_back({"allocates without end",
+                        [](Image&, const Call&) {
+                          static void* volatile kept;
+                          for (;;) {
+                            kept = std::malloc(std::size_t(1) << 26);
+                            if (!kept) throw std::bad_alloc();
+                          }
+                        },
+                        "threw std::bad_alloc"});
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.what);
     const auto start = std::chrono::steady_clock::now();

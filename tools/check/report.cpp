@@ -126,6 +126,8 @@ std::vector<std::string> actualRows(const Pictures& p) {
 
 // Wider pictures than this go one above the other.
 constexpr int SIDE_BY_SIDE_COLUMNS = 160;
+// Larger ones are left to the PNG files of --out.
+constexpr int MAX_PRINTED = 200;
 
 void printRows(std::ostream& out, const Pictures& p,
                const std::vector<std::vector<std::string>>& columns,
@@ -153,9 +155,10 @@ void report(std::ostream& out, const Verdict& v) {
       << "\n";
   if (v.pass()) return;
   const Pictures p = picturesOf(v);
+  const bool printable = p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
   if (!v.outcome.failure.empty()) {
     out << "  " << v.outcome.failure << "\n";
-    printRows(out, p, {expectedRows(p)}, {"expected"});
+    if (printable) printRows(out, p, {expectedRows(p)}, {"expected"});
     return;
   }
   std::size_t missing = 0, extra = 0;
@@ -165,7 +168,10 @@ void report(std::ostream& out, const Verdict& v) {
   }
   out << "  " << missing << " missing, " << extra
       << " extra (# right, ? missing, ! extra)\n";
-  if (2 * p.width + 10 <= SIDE_BY_SIDE_COLUMNS) {
+  if (!printable) {
+    out << "  (" << p.width << " x " << p.height
+        << " pixels: too large to print; --out DIR draws them)\n";
+  } else if (2 * p.width + 10 <= SIDE_BY_SIDE_COLUMNS) {
     printRows(out, p, {expectedRows(p), actualRows(p)}, {"expected", "actual"});
   } else {
     printRows(out, p, {expectedRows(p)}, {"expected"});
@@ -175,18 +181,22 @@ void report(std::ostream& out, const Verdict& v) {
 
 namespace {
 
-constexpr unsigned BLOCK = 8;
+// Each pixel an 8 x 8 block; pictures of more than 256 pixels across get
+// smaller blocks, so that no file is more than 2048 pixels across.
+constexpr unsigned BLOCK = 8, MAX_SIDE = 2048;
 const rgba8 WHITE{255, 255, 255, 255}, BLACK{0, 0, 0, 255};
 const rgba8 MISSING{40, 110, 230, 255}, EXTRA{220, 30, 30, 255};
 
-// Each pixel of the picture an 8 x 8 block; Image::save writes row 0 on
-// top, which is here the picture's highest row.
+// Image::save writes row 0 on top, which is here the picture's highest
+// row.
 template <class ColourOf>
 Image blocks(const Pictures& p, ColourOf colourOf) {
-  Image image(unsigned(p.width) * BLOCK, unsigned(p.height) * BLOCK);
+  const unsigned side = unsigned(std::max(p.width, p.height));
+  const unsigned block = std::max(1u, std::min(BLOCK, MAX_SIDE / side));
+  Image image(unsigned(p.width) * block, unsigned(p.height) * block);
   for (unsigned y = 0; y < image.height(); ++y)
     for (unsigned x = 0; x < image.width(); ++x)
-      image.put(x, y, colourOf(y / BLOCK, x / BLOCK));
+      image.put(x, y, colourOf(y / block, x / block));
   return image;
 }
 

@@ -40,7 +40,8 @@ void report(std::ostream& out, const Verdict& v);
 
 // Writes NN-expected.png, NN-actual.png and NN-difference.png for every
 // failed case (NN its number in `verdicts`, from 1), each image pixel an
-// 8 x 8 block, highest row on top, and index.html showing them; false with
+// 8 x 8 block (smaller above 256 pixels), highest row on top, and
+// index.html showing them; false with
 // `error` set when something cannot be written.
 bool writePictures(const std::string& folder,
                    const std::vector<Verdict>& verdicts, std::string& error);

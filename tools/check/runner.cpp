@@ -51,6 +51,15 @@ Size imageFor(const Case& c) {
 
 namespace {
 
+#if defined(__has_feature)
+#define DOTLOOM_HAS_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define DOTLOOM_HAS_ADDRESS_SANITIZER 0
+#endif
+
+// Address space for a child: many times the largest image (2005 x 2005).
+constexpr rlim_t CHILD_MEMORY = rlim_t(2) << 30;
+
 // The child's exit status after a C++ exception, whose text it writes to
 // stderr after this tag.
 constexpr int THREW = 3;
@@ -76,6 +85,12 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     ::signal(sig, SIG_DFL);
   struct rlimit none = {0, 0};
   ::setrlimit(RLIMIT_CORE, &none);
+#if !defined(__SANITIZE_ADDRESS__) && !DOTLOOM_HAS_ADDRESS_SANITIZER
+  // A primitive that allocates without end fails its case instead of
+  // taking the machine's memory; the sanitizer's shadow memory needs more.
+  struct rlimit memory = {CHILD_MEMORY, CHILD_MEMORY};
+  ::setrlimit(RLIMIT_AS, &memory);
+#endif
   int status = 0;
   try {
     for (const Call& call : c.calls) {
