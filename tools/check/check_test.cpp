@@ -2,6 +2,7 @@
 // exercises), its case file, its child processes and its exit status.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -462,4 +463,23 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/01-actual.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/22-expected.png"))
       << "zero length passed";
+}
+
+// Runs the line cases with --out DIR under a file size limit of 128
+// bytes, and exits with the checker's status.
+[[noreturn]] void checkUnderFileSizeLimit(const std::string& dir) {
+  struct rlimit limit = {128, 128};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const Checked run = checkWith({"line", "--out", dir}, drawAllButTheEnd);
+  std::fprintf(stderr, "%s", run.err.c_str());
+  std::exit(run.status);
+}
+
+// Past a file size limit the pictures cannot be written: an error naming
+// the file, not the end of the program by SIGXFSZ.
+TEST(CheckProgramDeathTest, FileSizeLimitIsAnError) {
+  const std::string dir = testing::TempDir() + "dotloom_check_limit";
+  std::filesystem::remove_all(dir);
+  EXPECT_EXIT(checkUnderFileSizeLimit(dir), testing::ExitedWithCode(2),
+              "dotloom-check: unable to (save|write) ");
 }

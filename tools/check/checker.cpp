@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -116,6 +117,9 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   out << verdicts.size() - std::size_t(failed) << " passed, " << failed
       << " failed\n";
   if (toFolder) {
+    // Past a file size limit a write fails and is reported, instead of
+    // the signal ending the program half-way through the pictures.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     if (!writePictures(folder, verdicts, error)) {
       err << "dotloom-check: " << error << "\n";
