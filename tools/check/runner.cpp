@@ -96,7 +96,7 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     for (const Call& call : c.calls) {
       Image image(unsigned(size.width), unsigned(size.height));
       draw(image, call);
-      std::vector<char> mask(image.width() * image.height());
+      std::vector<char> mask(std::size_t(image.width()) * image.height());
       const rgba8* pixels = image.data();
       for (std::size_t i = 0; i < mask.size(); ++i)
         mask[i] = pixels[i].r != 255 || pixels[i].g != 255 ||
