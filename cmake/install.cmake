@@ -82,4 +82,10 @@ if(TARGET dotloom-render)
     COMPONENT runtime
   )
 endif()
+# The exercise checker, next to the program it checks.
+if(TARGET dotloom-check)
+  install(TARGETS dotloom-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT runtime
+  )
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

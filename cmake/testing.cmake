@@ -10,14 +10,23 @@ function(dotloom_check_test_name name)
   endif()
 endfunction()
 
-# dotloom_test(NAME source...): one GoogleTest executable linked to
-# dotloom::common, its cases registered with ctest one by one.
+# dotloom_test(NAME source... [LABELS label...] [TEST_FILTER filter]): one
+# GoogleTest executable linked to dotloom::common, its cases (those the
+# gtest filter selects) registered with ctest one by one.
 function(dotloom_test name)
   dotloom_check_test_name(${name})
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(arg "" "TEST_FILTER" "LABELS" ${ARGN})
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE dotloom::common GTest::gtest
     GTest::gtest_main dotloom_options)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  set(options DISCOVERY_TIMEOUT 60)
+  if(arg_TEST_FILTER)
+    list(APPEND options TEST_FILTER ${arg_TEST_FILTER})
+  endif()
+  if(arg_LABELS)
+    list(APPEND options PROPERTIES LABELS "${arg_LABELS}")
+  endif()
+  gtest_discover_tests(${name} ${options})
 endfunction()
 
 # dotloom_qtest(NAME source... [LIBRARIES lib...]): a QtTest executable that

@@ -27,10 +27,58 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// Files of this tree are named from its root ("common/image.h"), so a
+// report reads the same wherever the tree was built.
+const char* fromTreeRoot(const char* file) {
+  static const std::string self = __FILE__;
+  static const std::string tail = "common/image.cpp";
+  const bool absolute =
+      self.size() > tail.size() &&
+      self.compare(self.size() - tail.size(), tail.size(), tail) == 0;
+  const std::size_t root = absolute ? self.size() - tail.size() : 0;
+  return std::strncmp(file, self.c_str(), root) == 0 ? file + root : file;
+}
+
+}  // namespace
+
 void checkFailed(const char* expression, const char* file, unsigned line) {
-  std::fprintf(stderr, "%s:%u: check failed: %s\n", file, line, expression);
+  std::fprintf(stderr, "%s:%u: check failed: %s\n", fromTreeRoot(file), line,
+               expression);
   std::fflush(stderr);
   std::abort();
+}
+
+void checkFailed(const char* expression, const char* file, unsigned line,
+                 const std::string& values) {
+  std::fprintf(stderr, "%s:%u: check failed: %s (%s)\n", fromTreeRoot(file),
+               line, expression, values.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+namespace {
+
+// A coordinate as given; one that a negative int wrapped to also shows
+// that int, the value the caller most likely computed.
+std::string coordinate(unsigned value) {
+  std::string text = std::to_string(value);
+  if (value > unsigned(std::numeric_limits<int>::max()))
+    text += " (" +
+            std::to_string(std::int64_t(value) - (std::int64_t(1) << 32)) + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string Image::accessValues(unsigned x0, unsigned x1, unsigned y) const {
+  const std::string size =
+      "image " + std::to_string(m_width) + " x " + std::to_string(m_height);
+  if (x0 == x1)
+    return "x " + coordinate(x0) + ", y " + coordinate(y) + ", " + size;
+  return "x0 " + coordinate(x0) + ", x1 " + coordinate(x1) + ", y " +
+         coordinate(y) + ", " + size;
 }
 
 namespace {
@@ -115,9 +163,9 @@ void Image::clear() {
 }
 
 void Image::fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c) {
-  checkColumn(x0);
-  checkRow(y);
-  checkColumn(x1);
+  checkColumn(x0, x0, x1, y);
+  checkRow(y, x0, x1);
+  checkColumn(x1, x0, x1, y);
   if (x1 < x0) return;
   store(&m_pixels[x0 + y * m_width], x1 - x0 + 1, c);
 }

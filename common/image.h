@@ -11,9 +11,17 @@
 // bug that must never turn into a silent out-of-bounds write.
 [[noreturn]] void checkFailed(const char* expression, const char* file,
                               unsigned line);
+// The same report with the values the expression was about after it, as
+// in "check failed: y < height() (x 12, y 150, image 200 x 150)".
+[[noreturn]] void checkFailed(const char* expression, const char* file,
+                              unsigned line, const std::string& values);
 
 #define DOTLOOM_CHECK(expression) \
   ((expression) ? void(0) : checkFailed(#expression, __FILE__, __LINE__))
+// `values` (a std::string) is only computed when the check fails.
+#define DOTLOOM_CHECK_SHOWING(expression, values) \
+  ((expression) ? void(0)                         \
+                : checkFailed(#expression, __FILE__, __LINE__, values))
 
 // One pixel: byte-for-byte RGBA8888, red first in memory.
 struct rgba8 {
@@ -43,8 +51,8 @@ class Image {
   void clear();
 
   void put(unsigned x, unsigned y, const rgba8& c) {
-    checkColumn(x);
-    checkRow(y);
+    checkColumn(x, x, x, y);
+    checkRow(y, x, x);
     m_pixels[x + y * m_width] = c;
   }
 
@@ -80,8 +88,17 @@ class Image {
   static constexpr std::uint64_t LOAD_PIXEL_LIMIT = std::uint64_t(1) << 26;
 
  protected:
-  void checkColumn(unsigned x) const { DOTLOOM_CHECK(x < width()); }
-  void checkRow(unsigned y) const { DOTLOOM_CHECK(y < height()); }
+  // The bounds checks of put (x0 == x1) and fillSpan; a failure names the
+  // pixel or span and the image size, so the faulty call can be found.
+  void checkColumn(unsigned x, unsigned x0, unsigned x1, unsigned y) const {
+    DOTLOOM_CHECK_SHOWING(x < width(), accessValues(x0, x1, y));
+  }
+  void checkRow(unsigned y, unsigned x0, unsigned x1) const {
+    DOTLOOM_CHECK_SHOWING(y < height(), accessValues(x0, x1, y));
+  }
+  // "x 12, y 150, image 200 x 150", or "x0 3, x1 250, y 4, image ..." for
+  // a span.
+  std::string accessValues(unsigned x0, unsigned x1, unsigned y) const;
 
   std::uint32_t m_width = 0;
   std::uint32_t m_height = 0;

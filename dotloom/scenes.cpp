@@ -145,7 +145,8 @@ void rainbow(Image& image) {
 
 namespace {
 
-// Draws the clock with square dots, since lines only run in one octant.
+// Draws the clock with square dots of rectangle alone, so that it looks the
+// same whatever state the exercise primitives (line, circle) are in.
 class ClockFace {
  public:
   ClockFace(Rasterizer2D& rast, const Image& image)

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ascii_image.h"
 
@@ -169,25 +171,39 @@ TEST(Image, RefusesMoreThan32BitPixels) {
 }
 
 // The bounds checks are active in every build type: a bad coordinate ends
-// the process with the failed expression on stderr.
+// the process with the failed expression, the pixel and the image size on
+// stderr, the file named from the root of the tree.
 TEST(ImageDeathTest, PutOutsideTheImageAborts) {
-  const rgba8 c{1, 2, 3, 4};
-  const char* const xFails = "image\\.h:[0-9]+: check failed: x < width\\(\\)";
-  const char* const yFails = "image\\.h:[0-9]+: check failed: y < height\\(\\)";
-  Image image(3, 2);
-  EXPECT_DEATH(image.put(3, 0, c), xFails);
-  EXPECT_DEATH(image.put(0, 2, c), yFails);
-  EXPECT_DEATH(image.put(4294967295u, 0, c), xFails);
-  EXPECT_DEATH(image.put(0, 4294967295u, c), yFails);
-  // Both out of range: x is checked first.
-  EXPECT_DEATH(image.put(3, 2, c), xFails);
-
-  Image empty;
-  EXPECT_DEATH(empty.put(0, 0, c), xFails);
-  Image column(0, 5);
-  EXPECT_DEATH(column.put(0, 0, c), xFails);
-  Image row(5, 0);
-  EXPECT_DEATH(row.put(0, 0, c), yFails);
+  struct Case {
+    unsigned width, height, x, y;
+    const char* report;
+  };
+  const char* const xFails = "x < width\\(\\)";
+  const char* const yFails = "y < height\\(\\)";
+  const std::vector<Case> cases = {
+      {3, 2, 3, 0, "x < width\\(\\) \\(x 3, y 0, image 3 x 2\\)"},
+      {3, 2, 0, 2, "y < height\\(\\) \\(x 0, y 2, image 3 x 2\\)"},
+      {200, 150, 12, 150,
+       "y < height\\(\\) \\(x 12, y 150, image 200 x 150\\)"},
+      // A negative int wrapped to unsigned shows as what it was.
+      {3, 2, 4294967295u, 0,
+       "x < width\\(\\) \\(x 4294967295 \\(-1\\), y 0, image 3 x 2\\)"},
+      {3, 2, 0, 4294967294u,
+       "y < height\\(\\) \\(x 0, y 4294967294 \\(-2\\), image 3 x 2\\)"},
+      // Both out of range: x is checked first.
+      {3, 2, 3, 2, xFails},
+      {0, 0, 0, 0, "x < width\\(\\) \\(x 0, y 0, image 0 x 0\\)"},
+      {0, 5, 0, 0, xFails},
+      {5, 0, 0, 0, yFails},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "put(" << c.x << ", " << c.y << ") on "
+                                    << c.width << " x " << c.height);
+    Image image(c.width, c.height);
+    EXPECT_DEATH(
+        image.put(c.x, c.y, {1, 2, 3, 4}),
+        std::string("^common/image\\.h:[0-9]+: check failed: ") + c.report);
+  }
 }
 
 TEST(ImageDeathTest, MovedFromImageRefusesEveryPixel) {

@@ -14,7 +14,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
 deb=$(ls "$work"/dotloom_*.deb)
 
 dpkg-deb -c "$deb" >"$work/contents"
-for file in ./usr/bin/dotloom ./usr/bin/dotloom-render \
+for file in ./usr/bin/dotloom ./usr/bin/dotloom-check \
+  ./usr/bin/dotloom-render \
   ./usr/share/applications/dotloom.desktop \
   ./usr/share/icons/hicolor/128x128/apps/dotloom.png \
   ./usr/share/doc/dotloom/copyright; do

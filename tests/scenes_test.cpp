@@ -144,6 +144,12 @@ TEST_P(EveryScene, WipesAndDrawsInsideEverySize) {
     EXPECT_EQ(countPixels(image, [](const rgba8& c) { return c == leftover; }),
               0)
         << width << " x " << height;
+    // A triangle of a single row or column, or one random triangle on a
+    // tiny image, may cover no pixel at all when filled correctly.
+    const bool mayDrawNothing =
+        GetParam().draw == oneTriangle ||
+        (GetParam().draw == manyTriangles && (width == 1 || height == 1));
+    if (mayDrawNothing) continue;
     EXPECT_GT(countPixels(image, [](const rgba8& c) { return !(c == white); }),
               0)
         << "nothing drawn at " << width << " x " << height;
@@ -178,9 +184,9 @@ class Scenes : public testing::Test {
   void SetUp() override { seedRandom(1); }
 };
 
-// On one pixel the lines, spokes and boxes all come down to pixel (0, 0).
+// On one pixel the lines and spokes all come down to pixel (0, 0).
 TEST_F(Scenes, OnePixel) {
-  for (void (*draw)(Image&) : {fewLines, manyLines, manyTriangles}) {
+  for (void (*draw)(Image&) : {fewLines, manyLines}) {
     EXPECT_TRUE(ascii::matchesRows(shape(drawn(draw, 1, 1)), {"#"}));
   }
 }
@@ -231,10 +237,14 @@ TEST_F(Scenes, FewLinesSpokes) {
   }
 }
 
+// The pictures of the shipped starter primitives: circle octants, boxes
+// for triangles, and the pixel counts of both.
+class StarterScenes : public Scenes {};
+
 // Each circle's octant starts straight above the centre, so the centre
 // column holds one pixel per radius; the whole picture is those octants,
 // each in a colour of its own.
-TEST_F(Scenes, SomeCirclesRadii) {
+TEST_F(StarterScenes, SomeCirclesRadii) {
   struct Case {
     unsigned width, height;
     std::vector<int> radii;
@@ -273,7 +283,7 @@ TEST_F(Scenes, SomeCirclesRadii) {
 }
 
 // One box in one colour on white, at any seed.
-TEST_F(Scenes, OneTriangleIsAFilledBox) {
+TEST_F(StarterScenes, OneTriangleIsAFilledBox) {
   for (const auto& [width, height] :
        {std::pair(7u, 5u), std::pair(200u, 150u)}) {
     for (std::uint32_t seed = 0; seed < 20; ++seed) {
@@ -297,7 +307,7 @@ TEST_F(Scenes, OneTriangleIsAFilledBox) {
   }
 }
 
-TEST_F(Scenes, ManyLinesAndTrianglesCover) {
+TEST_F(StarterScenes, ManyLinesAndTrianglesCover) {
   const auto notWhite = [](const rgba8& c) { return !(c == white); };
   const int lines = countPixels(drawn(manyLines, 200, 150), notWhite);
   EXPECT_GT(lines, 10000);

@@ -1,5 +1,6 @@
-// Rectangles and triangles write their rows as spans; these tests hold them
-// to exactly what writing every pixel through put would do.
+// Rectangles write their rows as spans; these tests hold them to exactly
+// what writing every pixel through put would do. (The starter triangle's
+// box fill is held to the same in starter_test.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,11 +29,6 @@ void rectangle(Image& image, const Box& b) {
   Rasterizer2D(image).rectangle(b.xmax, b.ymax, b.xmin, b.ymin);
 }
 
-// The box as the bounding box of a triangle with one vertex on each side.
-void triangle(Image& image, const Box& b) {
-  Rasterizer2D(image).triangle(b.xmax, b.ymin, b.xmin, b.ymax, b.xmin, b.ymin);
-}
-
 // Rows from the top down, '#' for drawn, '.' for white.
 std::string picture(const Image& image) {
   std::string rows;
@@ -57,17 +53,15 @@ const Box INSIDE[] = {
     {0, 0, W - 1, H - 1},  // the whole image
 };
 
-TEST(Span, RectangleAndTriangleWriteExactlyThePixelsOfPut) {
+TEST(Span, RectangleWritesExactlyThePixelsOfPut) {
   for (const Box& box : INSIDE) {
     Image expected(W, H);
     putEachPixel(expected, box);
-    for (auto draw : {rectangle, triangle}) {
-      Image actual(W, H);
-      draw(actual, box);
-      EXPECT_EQ(picture(actual), picture(expected))
-          << "box " << box.xmin << ", " << box.ymin << " .. " << box.xmax
-          << ", " << box.ymax;
-    }
+    Image actual(W, H);
+    rectangle(actual, box);
+    EXPECT_EQ(picture(actual), picture(expected))
+        << "box " << box.xmin << ", " << box.ymin << " .. " << box.xmax << ", "
+        << box.ymax;
   }
 }
 
@@ -151,8 +145,20 @@ TEST(SpanDeathTest, FailsTheCheckThatPutFailsFirst) {
     Image image(W, H);
     EXPECT_DEATH(putEachPixel(image, b), report) << "reference";
     EXPECT_DEATH(rectangle(image, b), report) << "rectangle";
-    EXPECT_DEATH(triangle(image, b), report) << "triangle";
   }
+}
+
+// A failed span check names the span and the image, with a negative
+// coordinate shown as the int it wrapped from.
+TEST(SpanDeathTest, ReportNamesTheSpanAndTheImage) {
+  Image image(W, H);
+  EXPECT_DEATH(
+      image.fillSpan(2, W, 1, INK),
+      "^common/image\\.h:[0-9]+: check failed: x < width\\(\\) \\(x0 2, "
+      "x1 7, y 1, image 7 x 5\\)");
+  EXPECT_DEATH(image.fillSpan(0, 3, unsigned(-1), INK),
+               "check failed: y < height\\(\\) \\(x0 0, x1 3, y "
+               "4294967295 \\(-1\\), image 7 x 5\\)");
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+#include "tools/check/cases.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace check {
+
+const char* name(Shape shape) {
+  switch (shape) {
+    case Shape::line:
+      return "line";
+    case Shape::triangle:
+      return "triangle";
+    default:
+      return "circle";
+  }
+}
+
+std::string describe(const Call& call) {
+  std::string text = std::string(name(call.shape)) + "(";
+  for (std::size_t i = 0; i < call.args.size(); ++i)
+    text += (i ? ", " : "") + std::to_string(call.args[i]);
+  return text + ")";
+}
+
+std::string describe(const Case& c) {
+  std::string text;
+  for (const Call& call : c.calls)
+    text += (text.empty() ? "" : " + ") + describe(call);
+  return text;
+}
+
+Expectation expectationOf(const Call& call) {
+  const std::vector<int>& a = call.args;
+  switch (call.shape) {
+    case Shape::line:
+      return expectLine(a[0], a[1], a[2], a[3]);
+    case Shape::triangle:
+      return expectTriangle(a[0], a[1], a[2], a[3], a[4], a[5]);
+    default:
+      return expectCircle(a[0], a[1], a[2]);
+  }
+}
+
+namespace {
+
+Case lines(const std::string& name, std::vector<std::vector<int>> calls) {
+  Case c{"line " + name, Shape::line, {}};
+  for (auto& args : calls) c.calls.push_back({Shape::line, std::move(args)});
+  return c;
+}
+Case triangles(const std::string& name, std::vector<std::vector<int>> calls) {
+  Case c{"triangle " + name, Shape::triangle, {}};
+  for (auto& args : calls)
+    c.calls.push_back({Shape::triangle, std::move(args)});
+  return c;
+}
+Case circle(int mx, int my, int r) {
+  return {"circle r = " + std::to_string(r),
+          Shape::circle,
+          {{Shape::circle, {mx, my, r}}}};
+}
+
+// The triangles (centre, p[i], p[i + 1]) around a closed ring of points.
+std::vector<std::vector<int>> fan(int cx, int cy,
+                                  const std::vector<std::vector<int>>& ring) {
+  std::vector<std::vector<int>> calls;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const auto& p = ring[i];
+    const auto& q = ring[(i + 1) % ring.size()];
+    calls.push_back({cx, cy, p[0], p[1], q[0], q[1]});
+  }
+  return calls;
+}
+
+}  // namespace
+
+std::vector<Case> builtInCases() {
+  return {
+      // The octants, counter-clockwise from the positive x axis.
+      lines("octant 1", {{10, 10, 19, 13}}),
+      lines("octant 2", {{10, 10, 13, 19}}),
+      lines("octant 3", {{13, 10, 10, 19}}),
+      lines("octant 4", {{19, 10, 10, 13}}),
+      lines("octant 5", {{19, 13, 10, 10}}),
+      lines("octant 6", {{13, 19, 10, 10}}),
+      lines("octant 7", {{10, 19, 13, 10}}),
+      lines("octant 8", {{10, 13, 19, 10}}),
+      lines("axis right", {{10, 10, 20, 10}}),
+      lines("axis up", {{10, 10, 10, 20}}),
+      lines("axis left", {{20, 10, 10, 10}}),
+      lines("axis down", {{10, 20, 10, 10}}),
+      lines("diagonal up right", {{10, 10, 18, 18}}),
+      lines("diagonal up left", {{18, 10, 10, 18}}),
+      lines("diagonal down left", {{18, 18, 10, 10}}),
+      lines("diagonal down right", {{10, 18, 18, 10}}),
+      // Half-way points, where either pixel is right.
+      lines("ties, shallow", {{10, 10, 16, 13}}),
+      lines("ties, steep", {{10, 10, 13, 16}}),
+      lines("ties, reversed", {{16, 13, 10, 10}}),
+      lines("reversed end points", {{30, 17, 10, 10}}),
+      lines("reversed steep", {{17, 30, 10, 10}}),
+      lines("zero length", {{10, 10, 10, 10}}),
+      lines("long shallow", {{10, 10, 70, 17}}),
+      lines("long shallow falling", {{10, 17, 70, 10}}),
+      lines("long steep", {{10, 10, 16, 60}}),
+
+      triangles("counter-clockwise", {{10, 10, 30, 14, 16, 28}}),
+      triangles("clockwise", {{10, 10, 16, 28, 30, 14}}),
+      triangles("thin sliver", {{10, 10, 40, 16, 41, 17}}),
+      triangles("thin steep sliver", {{10, 10, 13, 40, 12, 40}}),
+      triangles("collinear", {{10, 10, 20, 15, 30, 20}}),
+      triangles("two coincident vertices", {{10, 10, 25, 20, 10, 10}}),
+      triangles("one point", {{15, 15, 15, 15, 15, 15}}),
+      triangles("flat top", {{10, 20, 30, 20, 18, 10}}),
+      triangles("flat bottom", {{10, 10, 30, 10, 22, 20}}),
+      triangles("vertical left edge", {{10, 10, 25, 16, 10, 24}}),
+      triangles("vertical right edge", {{25, 10, 25, 24, 10, 18}}),
+      triangles("every edge sloped", {{10, 13, 28, 10, 20, 25}}),
+      triangles("pair, shared diagonal",
+                {{10, 10, 24, 10, 24, 24}, {10, 10, 24, 24, 10, 24}}),
+      triangles("pair, shared horizontal edge",
+                {{10, 18, 26, 18, 17, 10}, {10, 18, 26, 18, 20, 27}}),
+      triangles("pair, shared vertical edge",
+                {{18, 10, 18, 26, 10, 15}, {18, 10, 18, 26, 27, 20}}),
+      triangles(
+          "fan around a point",
+          fan(20, 20,
+              {{31, 20}, {27, 29}, {16, 31}, {9, 22}, {12, 11}, {24, 9}})),
+      triangles("fan from a corner", {{10, 10, 30, 11, 29, 20},
+                                      {10, 10, 29, 20, 21, 28},
+                                      {10, 10, 21, 28, 11, 29}}),
+
+      circle(10, 10, 0),
+      circle(10, 10, 1),
+      circle(10, 10, 2),
+      circle(12, 12, 5),
+      circle(24, 24, 17),
+      circle(47, 47, 40),
+  };
+}
+
+namespace {
+
+std::size_t arity(Shape shape) {
+  return shape == Shape::line ? 4 : shape == Shape::triangle ? 6 : 3;
+}
+
+}  // namespace
+
+CaseFile parseCases(const std::string& text, const std::string& fileName) {
+  CaseFile file;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const auto fail = [&](const std::string& what) {
+      file.cases.clear();
+      file.error = fileName + ":" + std::to_string(number) + ": " + what;
+      return file;
+    };
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word)) continue;
+    Shape shape;
+    if (word == "line")
+      shape = Shape::line;
+    else if (word == "triangle")
+      shape = Shape::triangle;
+    else if (word == "circle")
+      shape = Shape::circle;
+    else
+      return fail("unknown primitive \"" + word + "\"");
+
+    std::vector<int> args;
+    while (words >> word) {
+      char* end = nullptr;
+      errno = 0;
+      const long value = std::strtol(word.c_str(), &end, 10);
+      if (*end != '\0' || end == word.c_str() || errno == ERANGE)
+        return fail("\"" + word + "\" is not a whole number");
+      if (value < 0 || value > MAX_COORDINATE)
+        return fail(word + " is out of range (0 to " +
+                    std::to_string(MAX_COORDINATE) + ")");
+      args.push_back(int(value));
+    }
+    if (args.size() != arity(shape))
+      return fail(std::string(name(shape)) + " takes " +
+                  std::to_string(arity(shape)) + " numbers, not " +
+                  std::to_string(args.size()));
+    const Call call{shape, args};
+    if (shape == Shape::circle && (args[2] > args[0] || args[2] > args[1]))
+      return fail(describe(call) + " reaches below 0 (the image starts at 0)");
+    file.cases.push_back(
+        {fileName + ":" + std::to_string(number), shape, {call}});
+  }
+  if (file.cases.empty()) file.error = fileName + ": no cases";
+  return file;
+}
+
+}  // namespace check

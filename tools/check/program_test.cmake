@@ -1,0 +1,40 @@
+# Runs the dotloom-check program (CHECK) on what holds whatever state the
+# exercise primitives are in: its usage errors, a malformed case file and
+# a file of cases that the starter and a completed primitive both pass.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+function(expect_run status)
+  execute_process(COMMAND ${CHECK} ${ARGN} WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result STREQUAL "${status}")
+    message(FATAL_ERROR
+      "dotloom-check ${ARGN}: exit ${result}, expected ${status}\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+expect_run(0 --help)
+expect_run(2 lin)
+expect_run(2 --cases missing.txt)
+if(NOT err STREQUAL "dotloom-check: unable to read missing.txt\n")
+  message(FATAL_ERROR "unreadable file: ${err}")
+endif()
+
+file(WRITE ${WORK_DIR}/bad.txt "line 1 1 5 5\nlin 2 3 40 17\n")
+expect_run(2 --cases bad.txt)
+if(NOT err STREQUAL "bad.txt:2: unknown primitive \"lin\"\n")
+  message(FATAL_ERROR "malformed file: ${err}")
+endif()
+
+# A first-octant line and a circle of radius 0 come out right from the
+# starter and from any correct solution.
+file(WRITE ${WORK_DIR}/mine.txt "# both\nline 2 3 40 17\ncircle 20 20 0\n")
+expect_run(0 --cases mine.txt --out pictures)
+if(NOT out STREQUAL "PASS mine.txt:2: line(2, 3, 40, 17)\nPASS mine.txt:3: circle(20, 20, 0)\n2 passed, 0 failed\n")
+  message(FATAL_ERROR "report: ${out}")
+endif()
+if(NOT EXISTS ${WORK_DIR}/pictures/index.html)
+  message(FATAL_ERROR "no pictures/index.html")
+endif()
