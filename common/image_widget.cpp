@@ -182,6 +182,10 @@ void ImageWidget::mousePressEvent(QMouseEvent* e) {
 void ImageWidget::mouseMoveEvent(QMouseEvent* e) {
   syncView();
   const QPointF position = positionOf(e);
+  if (m_dragging && !(e->buttons() & Qt::LeftButton)) {
+    m_dragging = false;  // released where the window did not see it
+    unsetCursor();
+  }
   if (m_dragging) {
     m_view.dragTo(position.x(), position.y());
     update();
@@ -214,7 +218,8 @@ void ImageWidget::leaveEvent(QEvent*) {
 }
 
 void ImageWidget::hover(const QPointF& position) {
-  // A button covers the image; a moving mouse reaches the window from it.
+  // A move over a button reaches the window too (the button ignores it),
+  // but the button hides the pixel there.
   if (childAt(position.toPoint())) {
     m_mouse.reset();
   } else {
