@@ -628,6 +628,16 @@ class ImageWidgetTest : public QObject {
       }
     }
 
+    // A release the window never saw (let go outside it, say) ends the
+    // drag: a later move without the button pans nothing.
+    const QImage released = shot();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, to);
+    QMouseEvent unheld(QEvent::MouseMove, QPointF(300, 200), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_widget.get(), &unheld);
+    QCOMPARE(shot(), released);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, {300, 200});
+
     QTest::keyClick(m_widget.get(), Qt::Key_0);
     wheel({0, 599}, -120);  // zoom 2: the image fills the lower-left quarter
     const QImage quarter = shot();
