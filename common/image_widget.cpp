@@ -158,6 +158,7 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
       break;
     case Qt::Key_0:
       m_view.reset();
+      endDrag();  // it would carry the old view along
       update();
       break;
     case Qt::Key_G:
@@ -182,10 +183,8 @@ void ImageWidget::mousePressEvent(QMouseEvent* e) {
 void ImageWidget::mouseMoveEvent(QMouseEvent* e) {
   syncView();
   const QPointF position = positionOf(e);
-  if (m_dragging && !(e->buttons() & Qt::LeftButton)) {
-    m_dragging = false;  // released where the window did not see it
-    unsetCursor();
-  }
+  // Released where the window did not see it.
+  if (!(e->buttons() & Qt::LeftButton)) endDrag();
   if (m_dragging) {
     m_view.dragTo(position.x(), position.y());
     update();
@@ -194,11 +193,15 @@ void ImageWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ImageWidget::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && m_dragging) {
-    m_dragging = false;
-    unsetCursor();
-  }
+  syncView();
+  if (e->button() == Qt::LeftButton) endDrag();
   hover(positionOf(e));
+}
+
+void ImageWidget::endDrag() {
+  if (!m_dragging) return;
+  m_dragging = false;
+  unsetCursor();
 }
 
 void ImageWidget::wheelEvent(QWheelEvent* e) {

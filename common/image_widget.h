@@ -77,6 +77,7 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   void syncView();
   void drawImage(const Image& image);
   void drawGrid(const Image& image);
+  void endDrag();
   // Follows the mouse for the readout; none over a button.
   void hover(const QPointF& position);
   void updateTitle();

@@ -105,6 +105,10 @@ bool PixelView::zoomAbout(int notches, double x, double y) {
     m_panY = int(panKeeping(cy, row, cy - v * blockSize(), blockSize()));
   }
   keepInReach();
+  // A drag under way goes on from here, at the new zoom.
+  m_dragFrom = d;
+  m_dragPanX = m_panX;
+  m_dragPanY = m_panY;
   return m_zoom != before;
 }
 

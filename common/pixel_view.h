@@ -69,7 +69,8 @@ class PixelView {
 
   // Doubles the zoom once per notch (halves it for negative notches), as
   // far as MIN_ZOOM and MAX_ZOOM allow, keeping the image pixel at the
-  // window position under it. Returns whether the zoom changed.
+  // window position under it. Returns whether the zoom changed. A drag
+  // under way goes on from there.
   bool zoomAbout(int notches, double x, double y);
 
   // Panning by dragging: the device pixel under the start position keeps

@@ -662,6 +662,16 @@ class ImageWidgetTest : public QObject {
       QCOMPARE(shot(), at4);
       QCOMPARE(hover({401, 299}), titleFor(at4.pixel(devicePixel({401, 299}))));
     }
+
+    // In the middle of a drag, 0 ends it too.
+    QWindow* window = m_widget->windowHandle();
+    wheel({400, 300}, 120);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, {400, 300});
+    QTest::mouseMove(window, {380, 310});
+    QTest::keyClick(m_widget.get(), Qt::Key_0);
+    QTest::mouseMove(window, {300, 250});
+    QCOMPARE(shot(), at4);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, {300, 250});
     QCOMPARE(imageBytes(), before);
   }
 

@@ -201,7 +201,27 @@ TEST(PixelView, DraggingKeepsTheGrabbedSpotUnderTheMouse) {
     view.dragTo(300, 200);
     EXPECT_EQ(view.panX(), -800);
     EXPECT_EQ(view.panY(), -300);
+
+    // Zoomed while dragging: the drag goes on from the pixel now there.
+    view.dragTo(310, 190);
+    view.zoomAbout(1, 310, 190);
+    view.dragTo(330, 170);
+    EXPECT_EQ(view.pixelAt(330, 170), grabbed) << "ratio " << ratio;
   }
+}
+
+// An empty image (a window under 4 pixels) names no pixel, and zooming and
+// dragging it is harmless.
+TEST(PixelView, AnEmptyImageNamesNothing) {
+  PixelView view;
+  view.setArea(1.5, 4, 4);
+  view.setImageSize(0, 0);
+  EXPECT_FALSE(view.pixelAt(1, 1));
+  EXPECT_TRUE(view.zoomAbout(1, 1, 1));
+  view.beginDrag(1, 1);
+  view.dragTo(2, 2);
+  EXPECT_EQ(view.panX(), 0);
+  EXPECT_FALSE(view.pixelAt(1, 1));
 }
 
 // However far it is dragged or the window shrunk, one whole image
