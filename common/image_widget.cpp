@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QWheelEvent>
 #include <iostream>
 
 #include "common/file_write.h"
@@ -17,9 +19,22 @@
 
 namespace {
 
-// Window pixels per image pixel in each direction (times the screen's
-// device pixel ratio).
+// Window pixels per image pixel in each direction: the image is a quarter
+// of the window and fills it in the 4x view.
 const unsigned ZOOM_FACTOR = 4;
+static_assert(ZOOM_FACTOR == PixelView::DEFAULT_ZOOM,
+              "the 4x view shows the whole image");
+
+// Grid lines: one device pixel wide, a grey that shows on white and black.
+const GLubyte GRID_GREY = 128;
+
+QPointF positionOf(const QMouseEvent* e) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  return e->position();
+#else
+  return e->localPos();
+#endif
+}
 
 void installDarkLook() {
   QPalette darkPalette;
@@ -65,6 +80,8 @@ ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
   resize(800, 600);
   m_image = std::make_unique<Image>(width(), height());
   initializeButtons();
+  setMouseTracking(true);  // the readout follows the mouse without a button
+  updateTitle();
 }
 
 ImageWidget::~ImageWidget() = default;
@@ -125,19 +142,113 @@ void ImageWidget::saveImage() {
   std::cerr << "no available filename for screenshot, giving up" << std::endl;
 }
 
+QString ImageWidget::titleText() const {
+  const std::optional<PixelView::Pixel> pixel =
+      m_mouse ? m_view.pixelAt(m_mouse->x(), m_mouse->y()) : std::nullopt;
+  if (!pixel) return QStringLiteral("dotloom");
+  const Image& image = shownImage();
+  DOTLOOM_CHECK(pixel->x < image.width() && pixel->y < image.height());
+  const rgba8& c = image.data()[pixel->x + pixel->y * image.width()];
+  return QStringLiteral("dotloom \u2014 x %1, y %2 \u2014 rgba %3 %4 %5 %6")
+      .arg(pixel->x)
+      .arg(pixel->y)
+      .arg(c.r)
+      .arg(c.g)
+      .arg(c.b)
+      .arg(c.a);
+}
+
+void ImageWidget::updateTitle() { setWindowTitle(titleText()); }
+
 void ImageWidget::keyPressEvent(QKeyEvent* e) {
-  if (e->key() != Qt::Key_Tab) return;
-  for (QObject* child : children()) {
-    if (auto* button = qobject_cast<QPushButton*>(child)) {
-      button->setVisible(!button->isVisible());
-    }
+  switch (e->key()) {
+    case Qt::Key_Tab:
+      for (QObject* child : children()) {
+        if (auto* button = qobject_cast<QPushButton*>(child)) {
+          button->setVisible(!button->isVisible());
+        }
+      }
+      break;
+    case Qt::Key_0:
+      m_view.reset();
+      endDrag();  // it would carry the old view along
+      update();
+      break;
+    case Qt::Key_G:
+      m_grid = !m_grid;
+      update();
+      break;
   }
+}
+
+void ImageWidget::mousePressEvent(QMouseEvent* e) {
+  syncView();
+  const QPointF position = positionOf(e);
+  if (e->button() == Qt::LeftButton &&
+      m_view.pixelAt(position.x(), position.y())) {
+    m_view.beginDrag(position.x(), position.y());
+    m_dragging = true;
+    setCursor(Qt::ClosedHandCursor);
+  }
+  hover(position);
+}
+
+void ImageWidget::mouseMoveEvent(QMouseEvent* e) {
+  syncView();
+  const QPointF position = positionOf(e);
+  // Released where the window did not see it.
+  if (!(e->buttons() & Qt::LeftButton)) endDrag();
+  if (m_dragging) {
+    m_view.dragTo(position.x(), position.y());
+    update();
+  }
+  hover(position);
+}
+
+void ImageWidget::mouseReleaseEvent(QMouseEvent* e) {
+  syncView();
+  if (e->button() == Qt::LeftButton) endDrag();
+  hover(positionOf(e));
+}
+
+void ImageWidget::endDrag() {
+  if (!m_dragging) return;
+  m_dragging = false;
+  unsetCursor();
+}
+
+void ImageWidget::wheelEvent(QWheelEvent* e) {
+  syncView();
+  const QPointF position = e->position();
+  const int notches = m_wheel.add(e->angleDelta().y());
+  if (notches != 0 && m_view.zoomAbout(notches, position.x(), position.y())) {
+    update();
+  }
+  hover(position);
+  e->accept();
+}
+
+void ImageWidget::leaveEvent(QEvent*) {
+  m_mouse.reset();
+  updateTitle();
+}
+
+void ImageWidget::hover(const QPointF& position) {
+  // A move over a button reaches the window too (the button ignores it),
+  // but the button hides the pixel there.
+  if (childAt(position.toPoint())) {
+    m_mouse.reset();
+  } else {
+    m_mouse = position;
+  }
+  updateTitle();
 }
 
 bool ImageWidget::focusNextPrevChild(bool) { return false; }
 
 void ImageWidget::initializeGL() {
   initializeOpenGLFunctions();
+  glGenTextures(1, &m_texture);  // freed with the context
   limitSizeToContext();
 }
 
@@ -163,15 +274,81 @@ void ImageWidget::limitSizeToContext() {
 void ImageWidget::resizeGL(int width, int height) {
   m_image->resize(unsigned(width) / ZOOM_FACTOR,
                   unsigned(height) / ZOOM_FACTOR);
+  syncView();
+}
+
+void ImageWidget::syncView() {
+  // The size of the framebuffer, rounded as the widget rounds it.
+  const QSize device = size() * devicePixelRatioF();
+  m_view.setArea(devicePixelRatioF(), device.width(), device.height());
+  m_view.setImageSize(shownImage().width(), shownImage().height());
 }
 
 void ImageWidget::paintGL() {
+  syncView();
+  const Image& image = shownImage();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_BLEND);
-  const float zoom = float(ZOOM_FACTOR * unsigned(devicePixelRatio()));
-  glPixelZoom(zoom, zoom);
-  glDrawPixels(GLsizei(m_image->width()), GLsizei(m_image->height()), GL_RGBA,
-               GL_UNSIGNED_BYTE, m_image->data());
+  // Positions in device pixels from the lower-left corner.
+  const QSize device = size() * devicePixelRatioF();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, device.width(), 0, device.height(), -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  drawImage(image);
+  if (m_grid && m_view.showsGrid()) drawGrid(image);
+  updateTitle();  // the pixel under the mouse may have changed
+}
+
+void ImageWidget::drawImage(const Image& image) {
+  if (image.width() == 0 || image.height() == 0) return;
+  // A textured quad rather than zoomed pixel drawing: that rounds its raster
+  // position to a whole pixel, and where the corner can go offscreen and a
+  // block can be a fraction of device pixels wide, the image must be placed
+  // exactly where the view says. Nearest texels keep every pixel a block.
+  glBindTexture(GL_TEXTURE_2D, m_texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(image.width()),
+               GLsizei(image.height()), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.data());
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  const double left = m_view.originX(), bottom = m_view.originY();
+  const double right = left + image.width() * m_view.blockSize();
+  const double top = bottom + image.height() * m_view.blockSize();
+  glBegin(GL_QUADS);
+  glTexCoord2i(0, 0);
+  glVertex2d(left, bottom);
+  glTexCoord2i(1, 0);
+  glVertex2d(right, bottom);
+  glTexCoord2i(1, 1);
+  glVertex2d(right, top);
+  glTexCoord2i(0, 1);
+  glVertex2d(left, top);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
+
+void ImageWidget::drawGrid(const Image& image) {
+  // One device column (row) at the start of every image column (row), and
+  // one just past the last, so that every block looks the same.
+  const long width = long(image.width()), height = long(image.height());
+  if (width == 0 || height == 0) return;
+  const GLint left = m_view.columnStart(0), right = m_view.columnStart(width);
+  const GLint bottom = m_view.rowStart(0), top = m_view.rowStart(height);
+  glColor3ub(GRID_GREY, GRID_GREY, GRID_GREY);
+  for (long i = 0; i <= width; ++i) {
+    const GLint x = m_view.columnStart(i);
+    glRecti(x, bottom, x + 1, top + 1);
+  }
+  for (long j = 0; j <= height; ++j) {
+    const GLint y = m_view.rowStart(j);
+    glRecti(left, y, right + 1, y + 1);
+  }
 }

@@ -2,19 +2,30 @@
 
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPointF>
+#include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/image.h"
+#include "common/pixel_view.h"
 
 class FlowLayout;
 class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 
-// The application window: shows its framebuffer image at 4x zoom with row 0
-// at the bottom, hosts a row of buttons over the bottom edge ("Save" at the
-// right end; more buttons than fit wrap onto further rows, so the window
-// keeps its size) and gives the whole application its dark look. Buttons
-// take no keyboard focus: every key goes to the window.
+// The application window: shows its framebuffer image, 4x zoomed at first,
+// with row 0 at the bottom, hosts a row of buttons over the bottom edge
+// ("Save" at the right end; more buttons than fit wrap onto further rows, so
+// the window keeps its size) and gives the whole application its dark look.
+// Buttons take no keyboard focus: every key goes to the window.
+//
+// Instruments for looking at pixels: the title names the image pixel under
+// the mouse and its value; the wheel zooms about the cursor, dragging pans,
+// 0 restores the 4x view and G toggles a grid between pixels at zoom 8 and
+// more. They change only the view, never the image.
 class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
  public:
   explicit ImageWidget(QWidget* parent = nullptr);
@@ -30,7 +41,12 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   // Draw here, then call update() to get it shown.
   Image& image() { return *m_image; }
 
-  // Tab hides or shows every button; other keys do nothing.
+  // The title: "dotloom", with the image pixel under the mouse and its
+  // value while the mouse is over the image.
+  QString titleText() const;
+
+  // Tab hides or shows every button, 0 restores the 4x view at the
+  // lower-left corner, G toggles the grid; other keys do nothing.
   void keyPressEvent(QKeyEvent* e) override;
 
  protected:
@@ -47,6 +63,34 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
  protected:
   void limitSizeToContext();
 
+  // Dragging with the left button pans, starting over the image.
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  // Each notch doubles or halves the zoom about the cursor.
+  void wheelEvent(QWheelEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+  // The picture painted in the view and named by the readout.
+  const Image& shownImage() const { return *m_image; }
+
   std::unique_ptr<Image> m_image;
   FlowLayout* m_buttons = nullptr;
+
+ private:
+  // Brings the view up to the current screen, window and image sizes.
+  void syncView();
+  void drawImage(const Image& image);
+  void drawGrid(const Image& image);
+  void endDrag();
+  // Follows the mouse for the readout; none over a button.
+  void hover(const QPointF& position);
+  void updateTitle();
+
+  GLuint m_texture = 0;  // holds the shown image while it is drawn
+  PixelView m_view;
+  WheelNotches m_wheel;
+  bool m_grid = false;
+  bool m_dragging = false;
+  std::optional<QPointF> m_mouse;
 };

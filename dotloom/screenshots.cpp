@@ -1,11 +1,20 @@
 // Opens the dotloom window as the program does and presses its buttons
 // like a user, for the pictures that scripts/screenshots keeps in docs/:
-//   dotloom_screenshots [--window=FILE | LABEL]...
+//   dotloom_screenshots [--window=FILE | --view=FILE | --hover=X,Y |
+//                        --wheel=X,Y,DELTA | --key=K | LABEL]...
 // LABEL clicks the button of that name ("Save" writes a screenshot as
-// usual); --window writes the whole window, button row included, to FILE.
+// usual); --window writes the whole window, button row included, to FILE;
+// --view writes the drawing area under a bar with the window's title and a
+// pointer drawn at the mouse. --hover moves the mouse to window position
+// (X, Y), --wheel turns the wheel there by DELTA (120 a notch), --key
+// presses key K (a letter or digit, or Tab).
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 #include <cstdio>
 
 #include "common/image_widget.h"
@@ -33,10 +42,94 @@ bool grabWindow(const QString& file) {
   return widget->grab().save(file, "PNG") || fail("cannot write " + file);
 }
 
+QPoint mouse;
+
+bool hover(const QPoint& p) {
+  mouse = p;
+  QTest::mouseMove(widget->windowHandle(), p);
+  return true;
+}
+
+bool turnWheel(const QPoint& p, int delta) {
+  hover(p);
+  QWheelEvent turn(p, widget->mapToGlobal(p), QPoint(), QPoint(0, delta),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &turn);
+  QTest::qWait(50);
+  return true;
+}
+
+bool press(const QString& key) {
+  if (key == "Tab") {
+    QTest::keyClick(widget, Qt::Key_Tab);
+  } else if (key.size() == 1) {
+    QTest::keyClick(widget, key.at(0).toLatin1());
+  } else {
+    return fail("no key \"" + key + "\"");
+  }
+  QTest::qWait(50);
+  return true;
+}
+
+// The drawing area at one pixel per window pixel, with the title above it
+// as a window manager would show it and an arrow where the mouse is.
+bool grabView(const QString& file) {
+  const QImage area = widget->grabFramebuffer().scaled(
+      widget->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  const int bar = 24;
+  QImage view(area.width(), area.height() + bar, QImage::Format_RGB32);
+  view.fill(QColor(53, 53, 53));
+  QPainter painter(&view);
+  painter.drawImage(0, bar, area);
+  QFont font = painter.font();
+  font.setPixelSize(13);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(0, 0, view.width(), bar), Qt::AlignCenter,
+                   widget->windowTitle());
+  QPainterPath arrow;
+  arrow.moveTo(0, 0);
+  arrow.lineTo(0, 17);
+  arrow.lineTo(4, 13);
+  arrow.lineTo(7, 20);
+  arrow.lineTo(10, 19);
+  arrow.lineTo(7, 12);
+  arrow.lineTo(12, 12);
+  arrow.closeSubpath();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(mouse + QPoint(0, bar));
+  painter.setPen(QPen(Qt::black, 1.2));
+  painter.setBrush(Qt::white);
+  painter.drawPath(arrow);
+  painter.end();
+  return view.save(file, "PNG") || fail("cannot write " + file);
+}
+
+// "X,Y[,Z]" as numbers.
+QList<int> numbers(const QString& text) {
+  QList<int> values;
+  for (const QString& part : text.split(',')) values << part.toInt();
+  return values;
+}
+
 bool run(const QStringList& steps) {
   for (const QString& step : steps) {
-    const bool done =
-        step.startsWith("--window=") ? grabWindow(step.mid(9)) : click(step);
+    const QString value = step.section('=', 1);
+    const QList<int> n = numbers(value);
+    bool done;
+    if (step.startsWith("--window=")) {
+      done = grabWindow(value);
+    } else if (step.startsWith("--view=")) {
+      done = grabView(value);
+    } else if (step.startsWith("--hover=") && n.size() == 2) {
+      done = hover({n[0], n[1]});
+    } else if (step.startsWith("--wheel=") && n.size() == 3) {
+      done = turnWheel({n[0], n[1]}, n[2]);
+    } else if (step.startsWith("--key=")) {
+      done = press(value);
+    } else {
+      done = click(step);
+    }
     if (!done) return false;
   }
   return true;

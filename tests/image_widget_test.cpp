@@ -14,11 +14,16 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,8 +74,101 @@ bool isWhite(const rgba8& c) {
   return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
 
+// A different colour for every pixel of a 200 x 150 image, never black and
+// never the grid's grey, so that a window pixel tells which image pixel it
+// shows: red is x, green is y.
 rgba8 pattern(unsigned x, unsigned y) {
-  return {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x * 7 + y * 3), 255};
+  return {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x * 7 + y * 3 + 1),
+          255};
+}
+
+const QRgb BLACK = qRgb(0, 0, 0);
+const QRgb GRID = qRgb(128, 128, 128);
+
+// The screen scale the suite runs at (QT_SCALE_FACTOR, a decimal).
+double scale() {
+  bool ok = false;
+  const double ratio = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  return ok ? ratio : 1;
+}
+
+// The framebuffer pixel under a window position, counted from the top.
+QPoint devicePixel(QPoint p) {
+  return {int(std::floor(p.x() * scale())), int(std::floor(p.y() * scale()))};
+}
+
+// The title that names the pattern pixel a window pixel shows.
+QString titleFor(QRgb shown) {
+  if (shown == BLACK) return "dotloom";
+  return QString::fromUtf8("dotloom — x %1, y %2 — rgba %1 %2 %3 255")
+      .arg(qRed(shown))
+      .arg(qGreen(shown))
+      .arg(qBlue(shown));
+}
+
+// Splits a line of window pixels into runs of one colour and checks that
+// the runs inside the line (the two at its ends may be cut by the edges)
+// are `block` pixels long and show neighbouring image pixels, `step` apart
+// in `channel` (red: columns, green: rows). Returns what is wrong, if
+// anything.
+QString checkRuns(const std::vector<QRgb>& line, int block, int step,
+                  int (*channel)(QRgb)) {
+  struct Run {
+    QRgb color;
+    int start, length;
+  };
+  std::vector<Run> runs;
+  for (int i = 0; i < int(line.size()); ++i) {
+    if (runs.empty() || runs.back().color != line[size_t(i)]) {
+      runs.push_back({line[size_t(i)], i, 0});
+    }
+    ++runs.back().length;
+  }
+  for (size_t k = 1; k + 1 < runs.size(); ++k) {
+    if (runs[k].color == BLACK || runs[k].length != block) {
+      return QString("run of %1 at %2 is %3 long, expected %4")
+          .arg(runs[k].color, 0, 16)
+          .arg(runs[k].start)
+          .arg(runs[k].length)
+          .arg(block);
+    }
+  }
+  for (size_t k = 1; k < runs.size(); ++k) {
+    if (runs[k - 1].color == BLACK || runs[k].color == BLACK) continue;
+    if (channel(runs[k].color) - channel(runs[k - 1].color) != step) {
+      return QString("runs at %1 and %2 show %3 and %4")
+          .arg(runs[k - 1].start)
+          .arg(runs[k].start)
+          .arg(runs[k - 1].color, 0, 16)
+          .arg(runs[k].color, 0, 16);
+    }
+  }
+  return QString();
+}
+
+// The grid lies on the first column and the bottom row of every block (as
+// the picture without it shows them) and nowhere else; at the left and
+// bottom edges either is right.
+QString checkGrid(const QImage& grid, const QImage& plain) {
+  for (int y = 0; y < plain.height(); ++y) {
+    for (int x = 0; x < plain.width(); ++x) {
+      const QRgb here = plain.pixel(x, y), shown = grid.pixel(x, y);
+      if (x == 0 || y == plain.height() - 1) {
+        if (shown == here || shown == GRID) continue;
+      } else {
+        const bool onGrid = plain.pixel(x - 1, y) != here ||
+                            plain.pixel(x, y + 1) != here ||
+                            plain.pixel(x - 1, y + 1) != here;
+        if (shown == (onGrid ? GRID : here)) continue;
+      }
+      return QString("window pixel (%1, %2) is %3 with the grid, %4 without")
+          .arg(x)
+          .arg(y)
+          .arg(shown, 0, 16)
+          .arg(here, 0, 16);
+    }
+  }
+  return QString();
 }
 
 void writeFile(const QString& name, const QByteArray& contents) {
@@ -155,7 +253,75 @@ class ImageWidgetTest : public QObject {
         QDir::Name);
   }
 
+  // What the drawing area shows now, one pixel per device pixel.
+  QImage shot() const {
+    return m_widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  }
+  void showPattern() {
+    Image& image = m_widget->image();
+    for (unsigned y = 0; y < image.height(); ++y) {
+      for (unsigned x = 0; x < image.width(); ++x)
+        image.put(x, y, pattern(x, y));
+    }
+    m_widget->update();
+  }
+  std::vector<std::uint8_t> imageBytes() const {
+    const Image& image = m_widget->image();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+    return {bytes, bytes + 4 * size_t(image.width()) * image.height()};
+  }
+  void hideButtons() {
+    QTest::keyClick(m_widget.get(), Qt::Key_Tab);
+    QCOMPARE(visibility(), all(1, false));
+  }
+  // Moves the mouse there through the window and returns the title.
+  QString hover(QPoint p) {
+    QTest::mouseMove(m_widget->windowHandle(), p);
+    return m_widget->windowTitle();
+  }
+  // Turns the wheel with the mouse there.
+  void wheel(QPoint p, int angleDelta) {
+    hover(p);
+    QWheelEvent turn(p, m_widget->mapToGlobal(p), QPoint(),
+                     QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_widget.get(), &turn);
+  }
+  void drag(QPoint from, QPoint to) {
+    QWindow* window = m_widget->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, (from + to) / 2);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+  }
+  // Runs steps written "wheel X Y DELTA", "drag X0 Y0 X1 Y1" or "key K".
+  void act(const QStringList& steps) {
+    for (const QString& step : steps) {
+      const QStringList w = step.split(' ');
+      const auto n = [&w](int i) { return w.value(i).toInt(); };
+      if (w[0] == "wheel") wheel({n(1), n(2)}, n(3));
+      if (w[0] == "drag") drag({n(1), n(2)}, {n(3), n(4)});
+      if (w[0] == "key") QTest::keyClick(m_widget.get(), w[1].at(0).toLatin1());
+    }
+  }
+  // Window positions on both sides of block edges, and in between; not
+  // (0, 0), which QTest takes for "the middle of the window".
+  static QList<QPoint> probes() {
+    QList<QPoint> points;
+    for (int x : {0, 3, 4, 5, 101, 398, 399, 400, 555, 797, 798, 799}) {
+      for (int y : {0, 1, 2, 299, 300, 301, 450, 597, 598, 599})
+        if (x != 0 || y != 0) points << QPoint(x, y);
+    }
+    return points;
+  }
+
  private slots:
+  // The real pointer goes to the far corner of the screen, outside every
+  // window of the tests that share the display: windows opening and closing
+  // under it would otherwise send this one real enter and leave events.
+  void initTestCase() {
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+  }
   void init() {
     m_widget = std::make_unique<ImageWidget>();
     m_widget->show();
@@ -380,29 +546,27 @@ class ImageWidgetTest : public QObject {
     }
   }
 
-  // Each image pixel covers a zoom x zoom block, row 0 at the bottom, with
-  // zoom 4 times the device pixel ratio (QT_SCALE_FACTOR, when set).
+  // Each image pixel covers an even block of 4 x the device pixel ratio
+  // device pixels on each side (QT_SCALE_FACTOR, when set), row 0 at the
+  // bottom, and no device pixel of the drawing area is left black.
   void framebufferShowsImageAtZoom() {
-    const int ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                          ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR")
-                          : 1;
-    QCOMPARE(m_widget->devicePixelRatio(), ratio);
-    Image& image = m_widget->image();
-    for (unsigned y = 0; y < image.height(); ++y) {
-      for (unsigned x = 0; x < image.width(); ++x)
-        image.put(x, y, pattern(x, y));
-    }
-    m_widget->update();
+    const double ratio = scale();
+    QCOMPARE(m_widget->devicePixelRatioF(), ratio);
+    showPattern();
 
-    const QImage shot =
-        m_widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    const int zoom = 4 * ratio;
-    QCOMPARE(shot.size(), QSize(800, 600) * ratio);
+    const QImage shot = this->shot();
+    const double zoom = 4 * ratio;
+    QCOMPARE(zoom, std::round(zoom));
+    const QSize device(int(std::lround(800 * ratio)),
+                       int(std::lround(600 * ratio)));
+    QCOMPARE(shot.size(), device);
+    int black = 0;
     for (int y = 0; y < shot.height(); ++y) {
-      const unsigned row = unsigned((shot.height() - 1 - y) / zoom);
+      const unsigned row = unsigned((shot.height() - 1 - y) / int(zoom));
       const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
       for (int x = 0; x < shot.width(); ++x) {
-        const rgba8 c = pattern(unsigned(x / zoom), row);
+        black += line[x] == BLACK;
+        const rgba8 c = pattern(unsigned(x / int(zoom)), row);
         if (line[x] != qRgb(c.r, c.g, c.b)) {
           QFAIL(qPrintable(QString("window pixel (%1, %2) is %3, expected %4")
                                .arg(x)
@@ -412,6 +576,233 @@ class ImageWidgetTest : public QObject {
         }
       }
     }
+    QCOMPARE(black, 0);
+  }
+
+  // The title names the image pixel the window shows under the mouse, and
+  // its value; off the image, over a button and after the mouse left it is
+  // "dotloom".
+  void readoutNamesTheHoveredPixel_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("4x") << QStringList();
+    QTest::newRow("zoomed")
+        << QStringList({"wheel 301 222 120", "wheel 555 450 120"});
+    QTest::newRow("zoomed and panned")
+        << QStringList({"wheel 100 500 120", "drag 400 300 130 390"});
+    QTest::newRow("zoomed out, with strips")
+        << QStringList({"wheel 399 300 -120"});
+    QTest::newRow("zoomed out and panned")
+        << QStringList({"wheel 0 599 -240", "drag 10 590 300 400"});
+  }
+  void readoutNamesTheHoveredPixel() {
+    QFETCH(QStringList, steps);
+    showPattern();
+    QCOMPARE(m_widget->windowTitle(), QString("dotloom"));
+    QCOMPARE(hover(button("Save")->geometry().center()), QString("dotloom"));
+    hideButtons();
+    const auto before = imageBytes();
+    act(steps);
+
+    const QImage shown = shot();
+    int onImage = 0;
+    for (const QPoint& p : probes()) {
+      const QRgb c = shown.pixel(devicePixel(p));
+      onImage += c != BLACK;
+      const auto at = [&p](const QString& title) {
+        return QString("(%1, %2): %3").arg(p.x()).arg(p.y()).arg(title);
+      };
+      QCOMPARE(at(hover(p)), at(titleFor(c)));
+    }
+    QVERIFY(onImage > 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_widget.get(), &leave);
+    QCOMPARE(m_widget->windowTitle(), QString("dotloom"));
+    QCOMPARE(imageBytes(), before);
+  }
+
+  // One notch doubles or halves the zoom, between 1 and 64, and the image
+  // pixel under the cursor stays under it; parts of a notch add up.
+  void wheelZoomsAboutTheCursor_data() {
+    QTest::addColumn<QPoint>("cursor");
+    for (const QPoint p : {QPoint(425, 297), QPoint(0, 1), QPoint(799, 599),
+                           QPoint(3, 596), QPoint(123, 321)}) {
+      QTest::newRow(qPrintable(QString("%1, %2").arg(p.x()).arg(p.y()))) << p;
+    }
+  }
+  void wheelZoomsAboutTheCursor() {
+    QFETCH(QPoint, cursor);
+    const double ratio = scale();
+    showPattern();
+    hideButtons();
+    const auto before = imageBytes();
+    const QString under = hover(cursor);
+    QVERIFY(under != "dotloom");
+    const QPoint d = devicePixel(cursor);
+    const auto checkZoom = [&](int zoom) {
+      const QImage shown = shot();
+      const double block = zoom * ratio;
+      if (block < 1) return;  // smaller than a device pixel
+      QCOMPARE(hover(cursor), under);
+      if (block != std::round(block)) return;  // uneven by nature
+      std::vector<QRgb> row, column;
+      for (int x = 0; x < shown.width(); ++x)
+        row.push_back(shown.pixel(x, d.y()));
+      for (int y = shown.height(); y-- > 0;)
+        column.push_back(shown.pixel(d.x(), y));
+      const QString rowFault = checkRuns(row, int(block), 1, qRed);
+      const QString columnFault = checkRuns(column, int(block), 1, qGreen);
+      QVERIFY2(rowFault.isEmpty(),
+               qPrintable(QString("zoom %1: %2").arg(zoom).arg(rowFault)));
+      QVERIFY2(columnFault.isEmpty(),
+               qPrintable(QString("zoom %1: %2").arg(zoom).arg(columnFault)));
+    };
+
+    const QImage at4 = shot();
+    for (int step = 0; step < 3; ++step) {
+      QCOMPARE(shot(), at4);
+      wheel(cursor, 40);  // a third of a notch
+    }
+    checkZoom(8);
+    for (const int zoom : {16, 32, 64, 64}) {
+      wheel(cursor, 120);
+      checkZoom(zoom);
+    }
+    for (const int zoom : {32, 16, 8, 4, 2, 1, 1}) {
+      wheel(cursor, -120);
+      checkZoom(zoom);
+    }
+    QCOMPARE(imageBytes(), before);
+    QCOMPARE(m_widget->image().width(), 200u);
+  }
+
+  // Dragging with the left button from the image moves it with the mouse;
+  // from the black strips it does nothing.
+  void draggingPans() {
+    showPattern();
+    hideButtons();
+    const auto before = imageBytes();
+    wheel({400, 300}, 120);
+    const QImage start = shot();
+    const QPoint from(400, 300), to(370, 324);
+    const QString grabbed = hover(from);
+    QWindow* window = m_widget->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, {390, 310});
+    QTest::mouseMove(window, to);
+    QCOMPARE(m_widget->windowTitle(), grabbed);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QCOMPARE(m_widget->windowTitle(), grabbed);
+
+    const QImage moved = shot();
+    const QPoint shift = devicePixel(to) - devicePixel(from);
+    QVERIFY(moved != start);
+    for (int y = 0; y < start.height(); ++y) {
+      for (int x = 0; x < start.width(); ++x) {
+        const QPoint there = QPoint(x, y) + shift;
+        if (!moved.rect().contains(there)) continue;
+        if (moved.pixel(there) != start.pixel(x, y)) {
+          QFAIL(qPrintable(
+              QString("window pixel (%1, %2) did not move to (%3, %4)")
+                  .arg(x)
+                  .arg(y)
+                  .arg(there.x())
+                  .arg(there.y())));
+        }
+      }
+    }
+
+    // A release the window never saw (let go outside it, say) ends the
+    // drag: a later move without the button pans nothing.
+    const QImage released = shot();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, to);
+    QMouseEvent unheld(QEvent::MouseMove, QPointF(300, 200), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_widget.get(), &unheld);
+    QCOMPARE(shot(), released);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, {300, 200});
+
+    QTest::keyClick(m_widget.get(), Qt::Key_0);
+    wheel({0, 599}, -120);  // zoom 2: the image fills the lower-left quarter
+    const QImage quarter = shot();
+    QCOMPARE(quarter.pixel(devicePixel({700, 100})), BLACK);
+    drag({700, 100}, {600, 200});
+    QCOMPARE(shot(), quarter);
+    QCOMPARE(imageBytes(), before);
+  }
+
+  void zeroRestoresTheFourTimesView() {
+    showPattern();
+    hideButtons();
+    const auto before = imageBytes();
+    const QImage at4 = shot();
+    for (const QStringList& steps :
+         {QStringList({"wheel 200 100 240", "drag 300 300 100 500"}),
+          QStringList({"wheel 700 100 -240", "drag 10 590 400 300"}),
+          QStringList({"key G", "wheel 10 10 360"})}) {
+      act(steps);
+      QVERIFY(shot() != at4);
+      QTest::keyClick(m_widget.get(), Qt::Key_0);
+      QCOMPARE(shot(), at4);
+      QCOMPARE(hover({401, 299}), titleFor(at4.pixel(devicePixel({401, 299}))));
+    }
+
+    // In the middle of a drag, 0 ends it too.
+    QWindow* window = m_widget->windowHandle();
+    wheel({400, 300}, 120);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, {400, 300});
+    QTest::mouseMove(window, {380, 310});
+    QTest::keyClick(m_widget.get(), Qt::Key_0);
+    QTest::mouseMove(window, {300, 250});
+    QCOMPARE(shot(), at4);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, {300, 250});
+    QCOMPARE(imageBytes(), before);
+  }
+
+  // G toggles lines between image pixels, shown at zoom 8 and more only,
+  // drawn over the picture and never into the image.
+  void gridOnlyAtZoomEightAndMore() {
+    showPattern();
+    hideButtons();
+    const auto before = imageBytes();
+    const QImage at4 = shot();
+    QTest::keyClick(m_widget.get(), Qt::Key_G);  // on, but not at zoom 4
+    QCOMPARE(shot(), at4);
+
+    // Zoom 8 with the image's top-right corner in the window, then 16.
+    for (const QStringList& steps :
+         {QStringList({"wheel 799 0 120", "drag 700 100 600 200"}),
+          QStringList({"wheel 500 300 120"})}) {
+      act(steps);
+      const QImage grid = shot();
+      QTest::keyClick(m_widget.get(), Qt::Key_G);
+      const QImage plain = shot();
+      QVERIFY(grid != plain);
+      const QString fault = checkGrid(grid, plain);
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
+      QTest::keyClick(m_widget.get(), Qt::Key_G);
+      QCOMPARE(shot(), grid);
+      QCOMPARE(hover({650, 250}),
+               titleFor(plain.pixel(devicePixel({650, 250}))));
+    }
+    QTest::keyClick(m_widget.get(), Qt::Key_0);
+    QCOMPARE(shot(), at4);
+    QCOMPARE(imageBytes(), before);
+  }
+
+  // Save writes the whole drawing area as the view shows it.
+  void saveWritesTheViewAsShown() {
+    enterFreshFolder();
+    showPattern();
+    hideButtons();
+    act({"wheel 300 200 120", "key G", "drag 300 200 250 260"});
+    const QImage shown = shot();
+    QTest::keyClick(m_widget.get(), Qt::Key_Tab);
+    QCOMPARE(clickSave(), QByteArray("saved screenshot0000.png\n"));
+    QImage saved;
+    QVERIFY(saved.load("screenshot0000.png", "PNG"));
+    saved = saved.convertToFormat(QImage::Format_RGB32);
+    saved.setDevicePixelRatio(shown.devicePixelRatio());
+    QCOMPARE(saved, shown);
   }
 
   // The window never grows beyond what its OpenGL context can draw: a
