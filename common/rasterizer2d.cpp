@@ -6,7 +6,10 @@
 Rasterizer2D::Rasterizer2D(Image& image)
     : m_image(image), m_color{0, 0, 0, 255} {}
 
-void Rasterizer2D::clear() { m_image.clear(); }
+void Rasterizer2D::clear() {
+  m_image.clear();
+  if (WriteRecord* record = WriteRecord::active()) record->cleared(m_image);
+}
 
 namespace {
 
@@ -24,6 +27,7 @@ void Rasterizer2D::color(float r, float g, float b) {
 }
 
 void Rasterizer2D::line(int x0, int y0, int x1, int y1) {
+  nameCall("line", {x0, y0, x1, y1});
   int x = x0, y = y0;
   const int dx = x1 - x0, dy = y1 - y0;
   const int delta_E = 2 * dy, delta_NE = 2 * (dy - dx);
@@ -43,18 +47,21 @@ void Rasterizer2D::line(int x0, int y0, int x1, int y1) {
 }
 
 void Rasterizer2D::rectangle(int x0, int y0, int x1, int y1) {
+  nameCall("rectangle", {x0, y0, x1, y1});
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
   for (int y = y0; y <= y1; ++y) span(x0, x1, y);
 }
 
 void Rasterizer2D::triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
+  nameCall("triangle", {x0, y0, x1, y1, x2, y2});
   const int xmin = std::min({x0, x1, x2}), xmax = std::max({x0, x1, x2});
   const int ymin = std::min({y0, y1, y2}), ymax = std::max({y0, y1, y2});
   for (int y = ymin; y <= ymax; ++y) span(xmin, xmax, y);
 }
 
 void Rasterizer2D::circle(int mx, int my, int r) {
+  nameCall("circle", {mx, my, r});
   int x = 0, y = r;
   int d = 5 - 4 * r;  // decision value scaled by 4
   plot(mx + x, my + y);

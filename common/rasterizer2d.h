@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "common/image.h"
+#include "common/write_record.h"
 
 // Draws 2D primitives into an image in one current colour. Nothing is
 // clipped: every pixel a primitive touches must lie inside the image.
@@ -23,11 +26,24 @@ class Rasterizer2D {
   void circle(int mx, int my, int r);
 
  private:
-  void plot(int x, int y) { m_image.put(unsigned(x), unsigned(y), m_color); }
+  // Every write goes through plot or span. While a WriteRecord is active,
+  // each primitive names its call first and every write is reported after
+  // it is made; otherwise all that costs is one test of a pointer.
+  void plot(int x, int y) {
+    m_image.put(unsigned(x), unsigned(y), m_color);
+    if (WriteRecord* record = WriteRecord::active())
+      record->write(m_image, unsigned(x), unsigned(x), unsigned(y), m_color);
+  }
   // Pixels x0 ... x1 of row y; the same pixels and the same checks as
   // plotting each of them from x0 on, without a check per pixel.
   void span(int x0, int x1, int y) {
     m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
+    if (WriteRecord* record = WriteRecord::active())
+      record->write(m_image, unsigned(x0), unsigned(x1), unsigned(y), m_color);
+  }
+  void nameCall(const char* name, std::initializer_list<int> args) {
+    if (WriteRecord* record = WriteRecord::active())
+      record->call(m_image, name, args, m_color);
   }
 
   Image& m_image;

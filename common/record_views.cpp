@@ -1,0 +1,207 @@
+#include "common/record_views.h"
+
+#include <algorithm>
+
+WriteHistory::WriteHistory(const WriteRecord& record)
+    : m_width(record.width()),
+      m_counts(std::size_t(record.width()) * record.height(), 0),
+      m_lastWrites(m_counts.size(), NONE) {
+  const auto& writes = record.writes();
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const WriteRecord::Write& w = writes[i];
+    const std::size_t row = std::size_t(w.y) * m_width;
+    for (std::size_t x = w.x0; x <= w.x1; ++x) ++m_counts[row + x];
+    std::fill(m_lastWrites.begin() + std::ptrdiff_t(row + w.x0),
+              m_lastWrites.begin() + std::ptrdiff_t(row + w.x1 + 1),
+              std::uint32_t(i));
+  }
+  m_overwritten = std::size_t(std::count_if(
+      m_counts.begin(), m_counts.end(), [](std::uint32_t n) { return n > 1; }));
+}
+
+const rgba8 OVERDRAW_COLORS[4] = {{255, 255, 255, 255},
+                                  {70, 130, 220, 255},
+                                  {250, 200, 60, 255},
+                                  {215, 48, 39, 255}};
+
+Image overdrawPicture(const WriteRecord& record, const WriteHistory& history) {
+  Image picture(record.width(), record.height());
+  for (unsigned y = 0; y < picture.height(); ++y)
+    for (unsigned x = 0; x < picture.width(); ++x)
+      picture.put(x, y, OVERDRAW_COLORS[std::min(history.count(x, y), 3u)]);
+  return picture;
+}
+
+ReplayPicture::ReplayPicture(const WriteRecord& record)
+    : m_record(record), m_image(record.width(), record.height()) {}
+
+void ReplayPicture::go(std::size_t step) {
+  const auto& writes = m_record.writes();
+  step = std::min(step, writes.size());
+  if (step < m_step) {
+    m_image.clear();
+    m_step = 0;
+    m_call = 0;
+  }
+  for (; m_step < step; ++m_step) {
+    while (m_record.endOf(m_call) <= m_step) ++m_call;
+    const WriteRecord::Write& w = writes[m_step];
+    m_image.fillSpan(w.x0, w.x1, w.y, m_record.calls()[m_call].color);
+  }
+}
+
+RecordViewer::RecordViewer() = default;
+RecordViewer::~RecordViewer() = default;
+
+void RecordViewer::setRecord(std::unique_ptr<WriteRecord> record) {
+  leave();
+  m_history.reset();
+  m_overdraw.reset();
+  m_replay.reset();
+  m_record = record && record->started() ? std::move(record) : nullptr;
+}
+
+void RecordViewer::toggleOverdraw() {
+  if (m_view == View::overdraw) return leave();
+  leave();
+  if (!m_record) {
+    m_missing = true;
+    return;
+  }
+  if (!m_overdraw)
+    m_overdraw = std::make_unique<Image>(overdrawPicture(*m_record, history()));
+  m_view = View::overdraw;
+}
+
+void RecordViewer::toggleReplay() {
+  if (m_view == View::replay) return leave();
+  leave();
+  if (!m_record) {
+    m_missing = true;
+    return;
+  }
+  if (!m_replay) m_replay = std::make_unique<ReplayPicture>(*m_record);
+  m_replay->go(m_record->writes().size());
+  m_view = View::replay;
+}
+
+void RecordViewer::leave() {
+  m_view = View::picture;
+  m_playing = false;
+  m_missing = false;
+}
+
+std::size_t RecordViewer::step() const {
+  return m_view == View::replay ? m_replay->step() : 0;
+}
+
+void RecordViewer::goTo(std::size_t step) {
+  if (m_view == View::replay) m_replay->go(step);
+}
+
+void RecordViewer::stepWrites(long delta) {
+  if (m_view != View::replay) return;
+  const std::size_t now = step();
+  const std::size_t back = std::size_t(-std::min(delta, 0L));
+  goTo(delta < 0 ? now - std::min(now, back) : now + std::size_t(delta));
+}
+
+void RecordViewer::stepCalls(int delta) {
+  if (m_view != View::replay || delta == 0) return;
+  const std::size_t now = step();
+  const std::size_t total = m_record->writes().size();
+  if (delta > 0) {
+    // The end of the call that the next write belongs to.
+    if (now < total) goTo(m_record->endOf(m_record->callOf(now)));
+  } else if (now > 0) {
+    // The start of the call that the last write belongs to, which is the
+    // end of the call before.
+    goTo(m_record->calls()[m_record->callOf(now - 1)].firstWrite);
+  }
+}
+
+void RecordViewer::home() { goTo(0); }
+
+void RecordViewer::end() {
+  if (m_view == View::replay) goTo(m_record->writes().size());
+}
+
+void RecordViewer::togglePlay() {
+  if (m_view != View::replay) return;
+  if (m_playing) {
+    m_playing = false;
+    return;
+  }
+  if (step() == m_record->writes().size()) home();
+  m_playing = true;
+}
+
+std::size_t RecordViewer::playStride() const {
+  return m_record
+             ? std::max<std::size_t>(1, m_record->writes().size() / PLAY_TICKS)
+             : 1;
+}
+
+void RecordViewer::playTick() {
+  if (!m_playing) return;
+  stepWrites(long(playStride()));
+  if (step() == m_record->writes().size()) m_playing = false;
+}
+
+const Image* RecordViewer::shown() const {
+  switch (m_view) {
+    case View::overdraw:
+      return m_overdraw.get();
+    case View::replay:
+      return &m_replay->image();
+    default:
+      return nullptr;
+  }
+}
+
+const WriteHistory& RecordViewer::history() const {
+  if (!m_history) m_history = std::make_unique<WriteHistory>(*m_record);
+  return *m_history;
+}
+
+namespace {
+
+const char* const DASH = " \u2014 ";
+
+std::string pixels(std::size_t count, const char* what) {
+  return std::to_string(count) + (count == 1 ? " pixel " : " pixels ") + what;
+}
+
+}  // namespace
+
+std::string RecordViewer::title() const {
+  std::string title = "dotloom";
+  if (m_missing) return title + DASH + "nothing recorded: run a scene first";
+  if (m_view == View::picture) return title;
+  if (m_view == View::overdraw) {
+    title += DASH + std::string("overdraw: ") +
+             pixels(history().overwritten(), "written more than once");
+  } else {
+    const std::size_t now = step();
+    title +=
+        DASH + std::string("step ") + std::to_string(now) + " of " +
+        std::to_string(m_record->writes().size()) + DASH +
+        (now == 0
+             ? std::string("clear()")
+             : WriteRecord::text(m_record->calls()[m_record->callOf(now - 1)]));
+  }
+  if (!m_record->complete())
+    title += DASH + std::string("record incomplete, later writes not kept");
+  return title;
+}
+
+std::string RecordViewer::readout(unsigned x, unsigned y) const {
+  if (!m_record || x >= m_record->width() || y >= m_record->height()) return "";
+  const WriteHistory& h = history();
+  const std::uint32_t count = h.count(x, y);
+  if (count == 0) return "not written";
+  const std::string call =
+      WriteRecord::text(m_record->calls()[m_record->callOf(h.lastWrite(x, y))]);
+  return call + ", written " +
+         (count == 1 ? std::string("once") : std::to_string(count) + " times");
+}
