@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTimer>
 #include <iostream>
 
 namespace {
@@ -61,6 +62,12 @@ ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
   resize(800, 600);
   m_image = std::make_unique<Image>(width(), height());
   initializeButtons();
+  m_playTimer = new QTimer(this);
+  m_playTimer->setInterval(RecordViewer::PLAY_INTERVAL_MS);
+  connect(m_playTimer, &QTimer::timeout, this, [this] {
+    m_viewer.playTick();
+    showView();
+  });
 }
 
 ImageWidget::~ImageWidget() = default;
@@ -82,8 +89,21 @@ void ImageWidget::initializeButtons() {
 
 void ImageWidget::addButton(std::string text, void (*func)()) {
   auto* button = new QPushButton(QString::fromStdString(text));
-  connect(button, &QPushButton::clicked, button, func, Qt::DirectConnection);
+  connect(
+      button, &QPushButton::clicked, button, [this, func] { runScene(func); },
+      Qt::DirectConnection);
   m_buttons->insertWidget(m_buttons->count() - 2, button);
+}
+
+void ImageWidget::runScene(void (*func)()) {
+  m_viewer.setRecord(nullptr);  // before the new record takes memory
+  auto record = std::make_unique<WriteRecord>(*m_image);
+  {
+    const WriteRecord::Activation active(*record);
+    func();
+  }
+  m_viewer.setRecord(std::move(record));
+  showView();
 }
 
 void ImageWidget::saveImage() {
@@ -113,12 +133,59 @@ void ImageWidget::saveImage() {
 }
 
 void ImageWidget::keyPressEvent(QKeyEvent* e) {
-  if (e->key() != Qt::Key_Tab) return;
+  if (e->key() != Qt::Key_Tab) return viewKey(*e);
   for (QObject* child : children()) {
     if (auto* button = qobject_cast<QPushButton*>(child)) {
       button->setVisible(!button->isVisible());
     }
   }
+}
+
+void ImageWidget::viewKey(const QKeyEvent& e) {
+  const bool shift = e.modifiers() & Qt::ShiftModifier;
+  switch (e.key()) {
+    case Qt::Key_O:
+      m_viewer.toggleOverdraw();
+      break;
+    case Qt::Key_R:
+      m_viewer.toggleReplay();
+      break;
+    case Qt::Key_Escape:
+      m_viewer.leave();
+      break;
+    case Qt::Key_Left:
+      shift ? m_viewer.stepCalls(-1) : m_viewer.stepWrites(-1);
+      break;
+    case Qt::Key_Right:
+      shift ? m_viewer.stepCalls(1) : m_viewer.stepWrites(1);
+      break;
+    case Qt::Key_Home:
+      m_viewer.home();
+      break;
+    case Qt::Key_End:
+      m_viewer.end();
+      break;
+    case Qt::Key_Space:
+      m_viewer.togglePlay();
+      break;
+    default:
+      return;
+  }
+  showView();
+}
+
+void ImageWidget::showView() {
+  if (!m_viewer.playing())
+    m_playTimer->stop();
+  else if (!m_playTimer->isActive())
+    m_playTimer->start();
+  setWindowTitle(QString::fromStdString(m_viewer.title()));
+  update();
+}
+
+const Image& ImageWidget::shownImage() const {
+  const Image* view = m_viewer.shown();
+  return view ? *view : *m_image;
 }
 
 bool ImageWidget::focusNextPrevChild(bool) { return false; }
@@ -128,6 +195,8 @@ void ImageWidget::initializeGL() { initializeOpenGLFunctions(); }
 void ImageWidget::resizeGL(int width, int height) {
   m_image->resize(unsigned(width) / ZOOM_FACTOR,
                   unsigned(height) / ZOOM_FACTOR);
+  m_viewer.setRecord(nullptr);  // it described the picture just erased
+  showView();
 }
 
 void ImageWidget::paintGL() {
@@ -137,6 +206,7 @@ void ImageWidget::paintGL() {
   glDisable(GL_BLEND);
   const float zoom = float(ZOOM_FACTOR * unsigned(devicePixelRatio()));
   glPixelZoom(zoom, zoom);
-  glDrawPixels(GLsizei(m_image->width()), GLsizei(m_image->height()), GL_RGBA,
-               GL_UNSIGNED_BYTE, m_image->data());
+  const Image& shown = shownImage();
+  glDrawPixels(GLsizei(shown.width()), GLsizei(shown.height()), GL_RGBA,
+               GL_UNSIGNED_BYTE, shown.data());
 }

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "common/image.h"
+#include "common/record_views.h"
 
 class QBoxLayout;
 class QKeyEvent;
+class QTimer;
 
 // The application window: shows its framebuffer image at 4x zoom with row 0
 // at the bottom, hosts a row of buttons over the bottom edge ("Save" at the
@@ -20,6 +22,8 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
 
   void initializeButtons();
   // The new button goes left of the stretch, after the buttons added before.
+  // A click runs func as a scene: its writes after its clear are recorded
+  // for the views below, replacing the record of the scene before.
   void addButton(std::string text, void (*func)());
   // Writes the drawing area to the first free screenshotNNNN.png in the
   // working folder, never touching an existing entry of that name.
@@ -28,7 +32,17 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   // Draw here, then call update() to get it shown.
   Image& image() { return *m_image; }
 
-  // Tab hides or shows every button; other keys do nothing.
+  // What paintGL draws: the image, or the view of the last scene's record
+  // that the keys chose.
+  const Image& shownImage() const;
+  // The views of the last scene's record, and the readout of a pixel's
+  // history.
+  const RecordViewer& recordViewer() const { return m_viewer; }
+
+  // Tab hides or shows every button. O toggles the overdraw map, R the
+  // replay, in which Left and Right step one write, Shift+Left and
+  // Shift+Right one call, Home and End go to its start and end and Space
+  // plays; Escape shows the picture. Other keys do nothing.
   void keyPressEvent(QKeyEvent* e) override;
 
  protected:
@@ -44,4 +58,13 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
  protected:
   std::unique_ptr<Image> m_image;
   QBoxLayout* m_buttons = nullptr;
+
+ private:
+  void runScene(void (*func)());
+  void viewKey(const QKeyEvent& e);
+  // Shows the viewer's state: picture, title and play timer.
+  void showView();
+
+  RecordViewer m_viewer;
+  QTimer* m_playTimer = nullptr;
 };
