@@ -1,9 +1,13 @@
 // Opens the dotloom window as the program does and presses its buttons
 // like a user, for the pictures that scripts/screenshots keeps in docs/:
-//   dotloom_screenshots [--window=FILE | LABEL]...
+//   dotloom_screenshots [--window=FILE | --key=KEY[*COUNT] | --print-title |
+//                        LABEL]...
 // LABEL clicks the button of that name ("Save" writes a screenshot as
-// usual); --window writes the whole window, button row included, to FILE.
+// usual); --window writes the whole window, button row included, to FILE;
+// --key presses a key (as Qt spells it: "O", "Shift+Right") COUNT times,
+// once by default; --print-title prints the window title on standard error.
 #include <QApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -33,10 +37,37 @@ bool grabWindow(const QString& file) {
   return widget->grab().save(file, "PNG") || fail("cannot write " + file);
 }
 
+bool pressKey(const QString& spec) {
+  const QString name = spec.section('*', 0, 0);
+  const int count = spec.contains('*') ? spec.section('*', 1).toInt() : 1;
+  const QKeySequence sequence(name);
+  if (sequence.count() != 1 || count < 1)
+    return fail("no key \"" + spec + "\"");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  const int combined = sequence[0].toCombined();
+#else
+  const int combined = sequence[0];
+#endif
+  const auto key = Qt::Key(combined & ~Qt::KeyboardModifierMask);
+  const auto modifiers =
+      Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask);
+  if (key == Qt::Key_unknown) return fail("no key \"" + spec + "\"");
+  for (int i = 0; i < count; ++i) QTest::keyClick(widget, key, modifiers);
+  QTest::qWait(50);
+  return true;
+}
+
+bool printTitle() {
+  std::fprintf(stderr, "title: %s\n", qPrintable(widget->windowTitle()));
+  return true;
+}
+
 bool run(const QStringList& steps) {
   for (const QString& step : steps) {
-    const bool done =
-        step.startsWith("--window=") ? grabWindow(step.mid(9)) : click(step);
+    const bool done = step.startsWith("--window=") ? grabWindow(step.mid(9))
+                      : step.startsWith("--key=")  ? pressKey(step.mid(6))
+                      : step == "--print-title"    ? printTitle()
+                                                   : click(step);
     if (!done) return false;
   }
   return true;
