@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <iostream>
 
+#include "common/rasterizer2d.h"
+
 namespace {
 
 // Window pixels per image pixel in each direction (times the screen's
@@ -99,7 +101,7 @@ void ImageWidget::runScene(void (*func)()) {
   m_viewer.setRecord(nullptr);  // before the new record takes memory
   auto record = std::make_unique<WriteRecord>(*m_image);
   {
-    const WriteRecord::Activation active(*record);
+    const Rasterizer2D::Recording active(*record);
     func();
   }
   m_viewer.setRecord(std::move(record));

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <initializer_list>
-
 #include "common/image.h"
-#include "common/write_record.h"
+
+class WriteRecord;
 
 // Draws 2D primitives into an image in one current colour. Nothing is
 // clipped: every pixel a primitive touches must lie inside the image.
@@ -25,27 +24,25 @@ class Rasterizer2D {
   // diagonal, each point (x, y) plotted at (mx + x, my + y).
   void circle(int mx, int my, int r);
 
- private:
-  // Every write goes through plot or span. While a WriteRecord is active,
-  // each primitive names its call first and every write is reported after
-  // it is made; otherwise all that costs is one test of a pointer.
-  void plot(int x, int y) {
-    m_image.put(unsigned(x), unsigned(y), m_color);
-    if (WriteRecord* record = WriteRecord::active())
-      record->write(m_image, unsigned(x), unsigned(x), unsigned(y), m_color);
-  }
-  // Pixels x0 ... x1 of row y; the same pixels and the same checks as
-  // plotting each of them from x0 on, without a check per pixel.
-  void span(int x0, int x1, int y) {
-    m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
-    if (WriteRecord* record = WriteRecord::active())
-      record->write(m_image, unsigned(x0), unsigned(x1), unsigned(y), m_color);
-  }
-  void nameCall(const char* name, std::initializer_list<int> args) {
-    if (WriteRecord* record = WriteRecord::active())
-      record->call(m_image, name, args, m_color);
-  }
+  // While one lives, every rasterizer reports its clears, its calls and
+  // their writes to `record` (common/write_record.h); the one before it is
+  // restored afterwards. Without one, drawing costs what it did before
+  // anything could record.
+  class Recording {
+   public:
+    explicit Recording(WriteRecord& record);
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
 
+   private:
+    WriteRecord* m_previous;
+  };
+  // The record of the innermost Recording, or null.
+  static WriteRecord* activeRecord();
+
+ private:
+  // The algorithms themselves are in rasterizer2d.cpp, in class Pen.
   Image& m_image;
   rgba8 m_color;
 };

@@ -10,8 +10,8 @@
 
 // The pixel writes a rasterizer made into one image since its last clear,
 // each with the primitive call that made it, in order. A span of a row is
-// one write, as the rasterizer stores it. Only one record is active at a
-// time; the rasterizer reports to it and does nothing more when none is.
+// one write, as the rasterizer stores it. Rasterizer2D::Recording makes the
+// rasterizer report to one.
 class WriteRecord {
  public:
   static constexpr std::size_t MAX_ARGS = 6;
@@ -39,24 +39,6 @@ class WriteRecord {
 
   // Records the writes into `target` after its next clear.
   explicit WriteRecord(const Image& target) : m_target(&target) {}
-
-  // The record the rasterizer reports to, or null.
-  static WriteRecord* active() { return s_active; }
-
-  // Makes a record the active one while it lives, and the one before it
-  // again afterwards.
-  class Activation {
-   public:
-    explicit Activation(WriteRecord& record) : m_previous(s_active) {
-      s_active = &record;
-    }
-    ~Activation() { s_active = m_previous; }
-    Activation(const Activation&) = delete;
-    Activation& operator=(const Activation&) = delete;
-
-   private:
-    WriteRecord* m_previous;
-  };
 
   // What the rasterizer reports. Everything concerning another image than
   // the target, and every write before the first clear, is ignored.
@@ -95,8 +77,6 @@ class WriteRecord {
   bool recording(const Image& image) const {
     return m_started && m_complete && &image == m_target;
   }
-
-  inline static WriteRecord* s_active = nullptr;
 
   const Image* m_target;
   bool m_started = false;

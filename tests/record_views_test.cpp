@@ -19,7 +19,7 @@ const std::string DASH = " \u2014 ";
 std::unique_ptr<WriteRecord> recordOf(
     Image& image, const std::function<void(Rasterizer2D&)>& draw) {
   auto record = std::make_unique<WriteRecord>(image);
-  const WriteRecord::Activation active(*record);
+  const Rasterizer2D::Recording active(*record);
   Rasterizer2D rast(image);
   rast.clear();
   draw(rast);

@@ -43,7 +43,7 @@ std::vector<std::string> calls(const WriteRecord& record) {
 TEST(WriteRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
   Image image(7, 5);
   WriteRecord record(image);
-  const WriteRecord::Activation active(record);
+  const Rasterizer2D::Recording active(record);
   Rasterizer2D rast(image);
   rast.line(0, 0, 2, 0);  // before the clear: not recorded
   EXPECT_FALSE(record.started());
@@ -93,7 +93,7 @@ TEST(WriteRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
 TEST(WriteRecord, ANewClearStartsAgainAndOtherImagesAreIgnored) {
   Image image(7, 5), other(7, 5);
   WriteRecord record(image);
-  const WriteRecord::Activation active(record);
+  const Rasterizer2D::Recording active(record);
   Rasterizer2D rast(image), elsewhere(other);
   rast.clear();
   rast.line(0, 0, 3, 0);
@@ -110,20 +110,20 @@ TEST(WriteRecord, OnlyTheActiveRecordHearsTheRasterizer) {
   Image image(7, 5);
   WriteRecord outer(image), inner(image);
   Rasterizer2D rast(image);
-  EXPECT_EQ(WriteRecord::active(), nullptr);
+  EXPECT_EQ(Rasterizer2D::activeRecord(), nullptr);
   {
-    const WriteRecord::Activation a(outer);
+    const Rasterizer2D::Recording a(outer);
     rast.clear();
     {
-      const WriteRecord::Activation b(inner);
-      EXPECT_EQ(WriteRecord::active(), &inner);
+      const Rasterizer2D::Recording b(inner);
+      EXPECT_EQ(Rasterizer2D::activeRecord(), &inner);
       rast.clear();
       rast.line(0, 0, 1, 0);
     }
-    EXPECT_EQ(WriteRecord::active(), &outer);
+    EXPECT_EQ(Rasterizer2D::activeRecord(), &outer);
     rast.line(0, 0, 2, 0);
   }
-  EXPECT_EQ(WriteRecord::active(), nullptr);
+  EXPECT_EQ(Rasterizer2D::activeRecord(), nullptr);
   rast.line(0, 0, 3, 0);
   EXPECT_EQ(inner.writes().size(), 2u);
   EXPECT_EQ(outer.writes().size(), 3u);
@@ -151,7 +151,7 @@ TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
   Rasterizer2D rast(image);
   {
     WriteRecord record(image);
-    const WriteRecord::Activation active(record);
+    const Rasterizer2D::Recording active(record);
     rast.clear();
     const std::size_t columns = WriteRecord::MAX_WRITES / 4096;
     for (std::size_t i = 0; i < columns; ++i) rast.rectangle(0, 0, 0, 4095);
@@ -164,7 +164,7 @@ TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
   }
   {
     WriteRecord record(image);
-    const WriteRecord::Activation active(record);
+    const Rasterizer2D::Recording active(record);
     rast.clear();
     for (std::size_t i = 0; i < WriteRecord::MAX_CALLS; ++i)
       rast.line(0, 0, 0, 0);
@@ -185,7 +185,7 @@ TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
 TEST(WriteRecord, AWriteOutsideTheClearedSizeEndsTheRecord) {
   Image image(7, 5);
   WriteRecord record(image);
-  const WriteRecord::Activation active(record);
+  const Rasterizer2D::Recording active(record);
   Rasterizer2D rast(image);
   rast.clear();
   image.resize(9, 5);
