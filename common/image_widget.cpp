@@ -80,6 +80,7 @@ void ImageWidget::initializeButtons() {
   connect(
       saveButton, &QPushButton::clicked, saveButton, [this] { saveImage(); },
       Qt::DirectConnection);
+  saveButton->installEventFilter(this);
   m_buttons->addStretch(0);
   m_buttons->addWidget(saveButton);
 
@@ -94,6 +95,7 @@ void ImageWidget::addButton(std::string text, void (*func)()) {
   connect(
       button, &QPushButton::clicked, button, [this, func] { runScene(func); },
       Qt::DirectConnection);
+  button->installEventFilter(this);
   m_buttons->insertWidget(m_buttons->count() - 2, button);
 }
 
@@ -135,7 +137,10 @@ void ImageWidget::saveImage() {
 }
 
 void ImageWidget::keyPressEvent(QKeyEvent* e) {
-  if (e->key() != Qt::Key_Tab) return viewKey(*e);
+  if (e->key() != Qt::Key_Tab) {
+    viewKey(*e);
+    return;
+  }
   for (QObject* child : children()) {
     if (auto* button = qobject_cast<QPushButton*>(child)) {
       button->setVisible(!button->isVisible());
@@ -143,8 +148,16 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
   }
 }
 
-void ImageWidget::viewKey(const QKeyEvent& e) {
+bool ImageWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      viewKey(*static_cast<QKeyEvent*>(event)))
+    return true;
+  return QOpenGLWidget::eventFilter(watched, event);
+}
+
+bool ImageWidget::viewKey(const QKeyEvent& e) {
   const bool shift = e.modifiers() & Qt::ShiftModifier;
+  const bool replay = m_viewer.view() == RecordViewer::View::replay;
   switch (e.key()) {
     case Qt::Key_O:
       m_viewer.toggleOverdraw();
@@ -156,24 +169,30 @@ void ImageWidget::viewKey(const QKeyEvent& e) {
       m_viewer.leave();
       break;
     case Qt::Key_Left:
+      if (!replay) return false;
       shift ? m_viewer.stepCalls(-1) : m_viewer.stepWrites(-1);
       break;
     case Qt::Key_Right:
+      if (!replay) return false;
       shift ? m_viewer.stepCalls(1) : m_viewer.stepWrites(1);
       break;
     case Qt::Key_Home:
+      if (!replay) return false;
       m_viewer.home();
       break;
     case Qt::Key_End:
+      if (!replay) return false;
       m_viewer.end();
       break;
     case Qt::Key_Space:
+      if (!replay) return false;
       m_viewer.togglePlay();
       break;
     default:
-      return;
+      return false;
   }
   showView();
+  return true;
 }
 
 void ImageWidget::showView() {

@@ -44,6 +44,9 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   // Shift+Right one call, Home and End go to its start and end and Space
   // plays; Escape shows the picture. Other keys do nothing.
   void keyPressEvent(QKeyEvent* e) override;
+  // A clicked button keeps the keyboard focus, and would take arrows and
+  // Space for itself; the view keys reach keyPressEvent all the same.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  protected:
   // Tab never moves focus, so it always reaches keyPressEvent.
@@ -61,7 +64,9 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
 
  private:
   void runScene(void (*func)());
-  void viewKey(const QKeyEvent& e);
+  // Whether the key was one of the views' (arrows, Home, End and Space
+  // only count in the replay).
+  bool viewKey(const QKeyEvent& e);
   // Shows the viewer's state: picture, title and play timer.
   void showView();
 

@@ -1,5 +1,6 @@
 // The overdraw map and the step replay in the real window: scenes run from
 // their buttons, keys pressed, the framebuffer grabbed and checked.
+#include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -15,6 +16,12 @@ const QString DASH = QString::fromUtf8(" \u2014 ");
 
 bool same(const rgba8& a, const rgba8& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+int fewLinesRuns = 0;
+void countedFewLines() {
+  ++fewLinesRuns;
+  fewLines();
 }
 
 }  // namespace
@@ -173,6 +180,37 @@ class RecordViewsWindowTest : public QObject {
     key(Qt::Key_R);
     QCOMPARE(title(), QString("dotloom"));
     QVERIFY(sameImage(framebuffer(), picture));
+  }
+
+  // After a click the scene's button has the keyboard focus, and a button
+  // takes arrows and Space for itself; in the replay they still step and
+  // play, and outside it Space presses the button as before.
+  void keysReachTheViewsFromAFocusedButton() {
+    fewLinesRuns = 0;
+    runScene("Few Lines", countedFewLines);
+    QPushButton* scene = nullptr;
+    for (auto* b : m_widget->findChildren<QPushButton*>())
+      if (b->text() == "Few Lines") scene = b;
+    m_widget->activateWindow();
+    scene->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), scene);
+    const WriteRecord* record = m_widget->recordViewer().record();
+    for (Qt::Key k :
+         {Qt::Key_R, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left})
+      QTest::keyClick(scene, k);
+    QCOMPARE(m_widget->recordViewer().step(), std::size_t(1));
+    QTest::keyClick(scene, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(m_widget->recordViewer().step(), std::size_t(61));
+    QTest::keyClick(scene, Qt::Key_Space);
+    QVERIFY(m_widget->recordViewer().playing());
+    QTest::keyClick(scene, Qt::Key_Escape);
+    QVERIFY(!m_widget->recordViewer().playing());
+    QCOMPARE(m_widget->recordViewer().record(), record);
+    QCOMPARE(fewLinesRuns, 1);
+    QCOMPARE(QApplication::focusWidget(), scene);
+
+    QTest::keyClick(scene, Qt::Key_Space);  // clicks: the scene runs again
+    QCOMPARE(fewLinesRuns, 2);
   }
 
   void spacePlaysAndPauses() {
