@@ -6,17 +6,29 @@ WriteHistory::WriteHistory(const WriteRecord& record)
     : m_width(record.width()),
       m_counts(std::size_t(record.width()) * record.height(), 0),
       m_lastWrites(m_counts.size(), NONE) {
+  // Each span adds one from its first pixel on and takes it away after its
+  // last; summing along each row then gives the counts, in time for the
+  // spans plus the pixels rather than for every pixel of every span.
+  const std::size_t stride = std::size_t(m_width) + 1;
+  std::vector<std::int32_t> steps(stride * record.height(), 0);
   const auto& writes = record.writes();
   for (std::size_t i = 0; i < writes.size(); ++i) {
     const WriteRecord::Write& w = writes[i];
+    ++steps[w.y * stride + w.x0];
+    --steps[w.y * stride + w.x1 + 1];
     const std::size_t row = std::size_t(w.y) * m_width;
-    for (std::size_t x = w.x0; x <= w.x1; ++x) ++m_counts[row + x];
     std::fill(m_lastWrites.begin() + std::ptrdiff_t(row + w.x0),
               m_lastWrites.begin() + std::ptrdiff_t(row + w.x1 + 1),
               std::uint32_t(i));
   }
-  m_overwritten = std::size_t(std::count_if(
-      m_counts.begin(), m_counts.end(), [](std::uint32_t n) { return n > 1; }));
+  for (unsigned y = 0; y < record.height(); ++y) {
+    std::int32_t count = 0;
+    for (unsigned x = 0; x < m_width; ++x) {
+      count += steps[y * stride + x];
+      m_counts[std::size_t(y) * m_width + x] = std::uint32_t(count);
+      m_overwritten += count > 1;
+    }
+  }
 }
 
 const rgba8 OVERDRAW_COLORS[4] = {{255, 255, 255, 255},
