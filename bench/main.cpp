@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
   registerScenes();
   registerClear();
   registerManyTrianglesBoxes();
+  registerRecording();
 
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
