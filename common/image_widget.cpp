@@ -156,7 +156,7 @@ bool ImageWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ImageWidget::viewKey(const QKeyEvent& e) {
-  const bool shift = e.modifiers() & Qt::ShiftModifier;
+  const bool shift = e.modifiers().testFlag(Qt::ShiftModifier);
   const bool replay = m_viewer.view() == RecordViewer::View::replay;
   switch (e.key()) {
     case Qt::Key_O:

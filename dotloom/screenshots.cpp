@@ -44,13 +44,14 @@ bool pressKey(const QString& spec) {
   if (sequence.count() != 1 || count < 1)
     return fail("no key \"" + spec + "\"");
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-  const int combined = sequence[0].toCombined();
+  const Qt::Key key = sequence[0].key();
+  const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
 #else
   const int combined = sequence[0];
-#endif
   const auto key = Qt::Key(combined & ~Qt::KeyboardModifierMask);
   const auto modifiers =
       Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask);
+#endif
   if (key == Qt::Key_unknown) return fail("no key \"" + spec + "\"");
   for (int i = 0; i < count; ++i) QTest::keyClick(widget, key, modifiers);
   QTest::qWait(50);
