@@ -32,16 +32,17 @@ class RecordViewsWindowTest : public QObject {
  private:
   std::unique_ptr<ImageWidget> m_widget;
 
+  QPushButton* button(const QString& text) const {
+    for (auto* b : m_widget->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
   void runScene(const char* name, void (*scene)()) {
     m_widget->addButton(name, scene);
-    for (auto* b : m_widget->findChildren<QPushButton*>()) {
-      if (b->text() == name) {
-        QTRY_VERIFY(b->isVisible());
-        QTest::mouseClick(b, Qt::LeftButton);
-        return;
-      }
-    }
-    QFAIL("no button");
+    QPushButton* b = button(name);
+    QVERIFY(b);
+    QTRY_VERIFY(b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
   }
   void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(m_widget.get(), k, modifiers);
@@ -188,9 +189,8 @@ class RecordViewsWindowTest : public QObject {
   void keysReachTheViewsFromAFocusedButton() {
     fewLinesRuns = 0;
     runScene("Few Lines", countedFewLines);
-    QPushButton* scene = nullptr;
-    for (auto* b : m_widget->findChildren<QPushButton*>())
-      if (b->text() == "Few Lines") scene = b;
+    QPushButton* scene = button("Few Lines");
+    QVERIFY(scene);
     m_widget->activateWindow();
     scene->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), scene);
