@@ -103,7 +103,7 @@ void ImageWidget::runScene(void (*func)()) {
   m_viewer.setRecord(nullptr);  // before the new record takes memory
   auto record = std::make_unique<WriteRecord>(*m_image);
   {
-    const Rasterizer2D::Recording active(*record);
+    const Rasterizer2D::Recording recording(*record);
     func();
   }
   m_viewer.setRecord(std::move(record));

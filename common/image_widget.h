@@ -45,7 +45,7 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   // plays; Escape shows the picture. Other keys do nothing.
   void keyPressEvent(QKeyEvent* e) override;
   // A clicked button keeps the keyboard focus, and would take arrows and
-  // Space for itself; the view keys reach keyPressEvent all the same.
+  // Space for itself; the keys of the views reach them all the same.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  protected:
