@@ -6,20 +6,18 @@ WriteHistory::WriteHistory(const WriteRecord& record)
     : m_width(record.width()),
       m_counts(std::size_t(record.width()) * record.height(), 0),
       m_lastWrites(m_counts.size(), NONE) {
-  // Each span adds one from its first pixel on and takes it away after its
-  // last; summing along each row then gives the counts, in time for the
-  // spans plus the pixels rather than for every pixel of every span.
+  // Both in time for the spans plus the pixels, rather than for every pixel
+  // of every span: a busy scene writes each pixel thousands of times. Rows
+  // get one extra column, which no span reaches.
   const std::size_t stride = std::size_t(m_width) + 1;
-  std::vector<std::int32_t> steps(stride * record.height(), 0);
   const auto& writes = record.writes();
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    const WriteRecord::Write& w = writes[i];
+
+  // Each span adds one from its first pixel on and takes it away after its
+  // last; summing along each row gives the counts.
+  std::vector<std::int32_t> steps(stride * record.height(), 0);
+  for (const WriteRecord::Write& w : writes) {
     ++steps[w.y * stride + w.x0];
     --steps[w.y * stride + w.x1 + 1];
-    const std::size_t row = std::size_t(w.y) * m_width;
-    std::fill(m_lastWrites.begin() + std::ptrdiff_t(row + w.x0),
-              m_lastWrites.begin() + std::ptrdiff_t(row + w.x1 + 1),
-              std::uint32_t(i));
   }
   for (unsigned y = 0; y < record.height(); ++y) {
     std::int32_t count = 0;
@@ -27,6 +25,25 @@ WriteHistory::WriteHistory(const WriteRecord& record)
       count += steps[y * stride + x];
       m_counts[std::size_t(y) * m_width + x] = std::uint32_t(count);
       m_overwritten += count > 1;
+    }
+  }
+
+  // From the last write back, each span takes the pixels that no later
+  // one took. next leads from a taken pixel towards the first free one
+  // after it in its row, and is shortened on the way (path halving).
+  std::vector<std::uint32_t> next(stride * record.height());
+  for (std::size_t i = 0; i < next.size(); ++i) next[i] = std::uint32_t(i);
+  const auto firstFree = [&next](std::uint32_t i) {
+    while (next[i] != i) i = next[i] = next[next[i]];
+    return i;
+  };
+  for (std::size_t i = writes.size(); i-- > 0;) {
+    const WriteRecord::Write& w = writes[i];
+    const std::uint32_t row = std::uint32_t(w.y * stride);
+    for (std::uint32_t p = firstFree(row + w.x0); p <= row + w.x1;
+         p = firstFree(p)) {
+      m_lastWrites[std::size_t(w.y) * m_width + (p - row)] = std::uint32_t(i);
+      next[p] = p + 1;
     }
   }
 }
@@ -44,21 +61,35 @@ Image overdrawPicture(const WriteRecord& record, const WriteHistory& history) {
   return picture;
 }
 
-ReplayPicture::ReplayPicture(const WriteRecord& record)
-    : m_record(record), m_image(record.width(), record.height()) {}
+ReplayPicture::ReplayPicture(const WriteRecord& record, std::size_t interval)
+    : m_record(record),
+      m_interval(interval > 0
+                     ? interval
+                     : std::max(MIN_INTERVAL,
+                                record.writes().size() / MAX_SNAPSHOTS + 1)),
+      m_image(record.width(), record.height()) {}
 
 void ReplayPicture::go(std::size_t step) {
   const auto& writes = m_record.writes();
   step = std::min(step, writes.size());
   if (step < m_step) {
-    m_image.clear();
-    m_step = 0;
-    m_call = 0;
+    const std::size_t k = std::min(step / m_interval, m_snapshots.size());
+    if (k == 0) {
+      m_image.clear();
+      m_call = 0;
+    } else {
+      m_image = m_snapshots[k - 1].image;
+      m_call = m_snapshots[k - 1].call;
+    }
+    m_step = k * m_interval;
   }
-  for (; m_step < step; ++m_step) {
+  while (m_step < step) {
     while (m_record.endOf(m_call) <= m_step) ++m_call;
     const WriteRecord::Write& w = writes[m_step];
     m_image.fillSpan(w.x0, w.x1, w.y, m_record.calls()[m_call].color);
+    ++m_step;
+    if (m_step % m_interval == 0 && m_step / m_interval > m_snapshots.size())
+      m_snapshots.push_back({m_image, m_call});
   }
 }
 

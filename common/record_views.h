@@ -40,20 +40,35 @@ Image overdrawPicture(const WriteRecord& record, const WriteHistory& history);
 
 // The picture a record shows after its first `step` writes: the cleared
 // image with those writes made again. Steps forward add writes; a step back
-// starts again from the cleared image.
+// starts again from the last snapshot before it, taken on the way forward
+// every `interval` writes. The automatic interval keeps at most
+// MAX_SNAPSHOTS of them, so that a step back redoes at most an eighth of a
+// busy record.
 class ReplayPicture {
  public:
-  explicit ReplayPicture(const WriteRecord& record);
+  static constexpr std::size_t MAX_SNAPSHOTS = 8;
+  static constexpr std::size_t MIN_INTERVAL = 4096;
+
+  // An interval of 0 chooses one from the record's size.
+  explicit ReplayPicture(const WriteRecord& record, std::size_t interval = 0);
 
   void go(std::size_t step);
   std::size_t step() const { return m_step; }
   const Image& image() const { return m_image; }
 
  private:
+  struct Snapshot {
+    Image image;
+    std::size_t call;
+  };
+
   const WriteRecord& m_record;
+  const std::size_t m_interval;
   Image m_image;
   std::size_t m_step = 0;
   std::size_t m_call = 0;  // the call of write m_step, once there is one
+  // Snapshot k is the picture at step (k + 1) * m_interval.
+  std::vector<Snapshot> m_snapshots;
 };
 
 // The views of the last scene's record that the window offers instead of

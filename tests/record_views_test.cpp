@@ -35,6 +35,17 @@ void boxesAndLine(Rasterizer2D& rast) {
   rast.line(0, 1, 6, 1);
 }
 
+// Twelve overlapping calls of every kind on 13 x 7.
+void mixedCalls(Rasterizer2D& rast) {
+  for (int i = 0; i < 12; ++i) {
+    rast.color(float(i % 2), float(i % 3) / 2, float(i % 4) / 3);
+    const int x = i * 7 % 10, y = i * 3 % 5;
+    if (i % 3 == 0) rast.triangle(x, y, x + 3, y, x, y + 2);
+    if (i % 3 == 1) rast.line(x, y, x + 3, y + 1);
+    if (i % 3 == 2) rast.circle(x, y, 1);
+  }
+}
+
 // Each pixel's count as a digit, in ASCII rows (top row first).
 std::vector<std::string> countRows(const WriteHistory& history, unsigned w,
                                    unsigned h) {
@@ -82,20 +93,38 @@ TEST(WriteHistory, CountsEveryPixelOfEveryWriteAndKeepsTheLast) {
       EXPECT_FALSE(same(OVERDRAW_COLORS[i], OVERDRAW_COLORS[j]));
 }
 
+// Counts and last writes against the plain way: every pixel of every
+// write, in order.
+TEST(WriteHistory, AgreesWithWalkingEveryPixelOfEveryWrite) {
+  Image image(13, 7);
+  const auto record = recordOf(image, mixedCalls);
+  std::vector<std::uint32_t> counts(13 * 7, 0),
+      last(13 * 7, WriteHistory::NONE);
+  for (std::uint32_t i = 0; i < record->writes().size(); ++i) {
+    const WriteRecord::Write& w = record->writes()[i];
+    for (unsigned x = w.x0; x <= w.x1; ++x) {
+      ++counts[x + w.y * 13];
+      last[x + w.y * 13] = i;
+    }
+  }
+  const WriteHistory history(*record);
+  std::size_t overwritten = 0;
+  for (unsigned y = 0; y < 7; ++y)
+    for (unsigned x = 0; x < 13; ++x) {
+      EXPECT_EQ(history.count(x, y), counts[x + y * 13]) << x << ", " << y;
+      EXPECT_EQ(history.lastWrite(x, y), last[x + y * 13]) << x << ", " << y;
+      overwritten += counts[x + y * 13] > 1;
+    }
+  EXPECT_EQ(history.overwritten(), overwritten);
+  EXPECT_GT(overwritten, 5u);
+}
+
 // At every step the replay equals the cleared image with the first `step`
 // writes drawn again, whichever way it got there; at the end it is the
 // picture as drawn.
 TEST(ReplayPicture, EveryStepForwardsAndBackwardsAgainstAReference) {
   Image image(13, 7);
-  const auto record = recordOf(image, [](Rasterizer2D& rast) {
-    for (int i = 0; i < 12; ++i) {
-      rast.color(float(i % 2), float(i % 3) / 2, float(i % 4) / 3);
-      const int x = i * 7 % 10, y = i * 3 % 5;
-      if (i % 3 == 0) rast.triangle(x, y, x + 3, y, x, y + 2);
-      if (i % 3 == 1) rast.line(x, y, x + 3, y + 1);
-      if (i % 3 == 2) rast.circle(x, y, 1);
-    }
-  });
+  const auto record = recordOf(image, mixedCalls);
   const auto& writes = record->writes();
   ASSERT_GT(writes.size(), 30u);
   const auto reference = [&](std::size_t step) {
@@ -106,18 +135,23 @@ TEST(ReplayPicture, EveryStepForwardsAndBackwardsAgainstAReference) {
     return expected;
   };
 
-  ReplayPicture replay(*record);
-  EXPECT_TRUE(ascii::sameImage(replay.image(), reference(0)));
-  replay.go(writes.size() + 5);
-  EXPECT_EQ(replay.step(), writes.size());
-  EXPECT_TRUE(ascii::sameImage(replay.image(), image));
-  for (std::size_t step :
-       {std::size_t(3), std::size_t(2), std::size_t(17), std::size_t(18),
-        std::size_t(0), writes.size() - 1}) {
-    replay.go(step);
-    EXPECT_EQ(replay.step(), step);
-    EXPECT_TRUE(ascii::sameImage(replay.image(), reference(step)))
-        << "step " << step;
+  // Without snapshots, and with them after every write or every few.
+  for (std::size_t interval :
+       {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(7)}) {
+    ReplayPicture replay(*record, interval);
+    EXPECT_TRUE(ascii::sameImage(replay.image(), reference(0)));
+    replay.go(writes.size() + 5);
+    EXPECT_EQ(replay.step(), writes.size());
+    EXPECT_TRUE(ascii::sameImage(replay.image(), image));
+    for (std::size_t step :
+         {std::size_t(3), std::size_t(2), std::size_t(17), std::size_t(18),
+          std::size_t(0), writes.size() - 1, std::size_t(15), std::size_t(14),
+          std::size_t(10), std::size_t(5), std::size_t(4), std::size_t(9)}) {
+      replay.go(step);
+      EXPECT_EQ(replay.step(), step);
+      EXPECT_TRUE(ascii::sameImage(replay.image(), reference(step)))
+          << "step " << step << ", snapshot interval " << interval;
+    }
   }
 }
 
