@@ -41,6 +41,8 @@ extern const char* const PER_PIXEL;
 void registerScenes();
 void registerClear();
 void registerManyTrianglesBoxes();
+// The busiest scenes again, recorded as the window records them.
+void registerRecording();
 
 // A plain pixel array, and the straightforward write into it: one call
 // the compiler cannot inline and two checks per pixel.

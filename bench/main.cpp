@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
   registerScenes();
   registerClear();
   registerManyTrianglesBoxes();
+  registerRecording();
 
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,11 +11,13 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWheelEvent>
 #include <iostream>
 
 #include "common/file_write.h"
 #include "common/flow_layout.h"
+#include "common/rasterizer2d.h"
 
 namespace {
 
@@ -80,6 +82,12 @@ ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
   resize(800, 600);
   m_image = std::make_unique<Image>(width(), height());
   initializeButtons();
+  m_playTimer = new QTimer(this);
+  m_playTimer->setInterval(RecordViewer::PLAY_INTERVAL_MS);
+  connect(m_playTimer, &QTimer::timeout, this, [this] {
+    m_viewer.playTick();
+    showView();
+  });
   setMouseTracking(true);  // the readout follows the mouse without a button
   updateTitle();
 }
@@ -104,8 +112,21 @@ void ImageWidget::initializeButtons() {
 void ImageWidget::addButton(std::string text, void (*func)()) {
   auto* button = new QPushButton(QString::fromStdString(text));
   button->setFocusPolicy(Qt::NoFocus);
-  connect(button, &QPushButton::clicked, button, func, Qt::DirectConnection);
+  connect(
+      button, &QPushButton::clicked, button, [this, func] { runScene(func); },
+      Qt::DirectConnection);
   m_buttons->insertWidget(m_buttons->count() - 1, button);
+}
+
+void ImageWidget::runScene(void (*func)()) {
+  m_viewer.setRecord(nullptr);  // before the new record takes memory
+  auto record = std::make_unique<WriteRecord>(*m_image);
+  {
+    const Rasterizer2D::Recording recording(*record);
+    func();
+  }
+  m_viewer.setRecord(std::move(record));
+  showView();
 }
 
 void ImageWidget::saveImage() {
@@ -145,17 +166,22 @@ void ImageWidget::saveImage() {
 QString ImageWidget::titleText() const {
   const std::optional<PixelView::Pixel> pixel =
       m_mouse ? m_view.pixelAt(m_mouse->x(), m_mouse->y()) : std::nullopt;
-  if (!pixel) return QStringLiteral("dotloom");
+  if (!pixel) return QString::fromStdString(m_viewer.title());
   const Image& image = shownImage();
   DOTLOOM_CHECK(pixel->x < image.width() && pixel->y < image.height());
   const rgba8& c = image.data()[pixel->x + pixel->y * image.width()];
-  return QStringLiteral("dotloom \u2014 x %1, y %2 \u2014 rgba %3 %4 %5 %6")
-      .arg(pixel->x)
-      .arg(pixel->y)
-      .arg(c.r)
-      .arg(c.g)
-      .arg(c.b)
-      .arg(c.a);
+  QString title =
+      QStringLiteral("dotloom \u2014 x %1, y %2 \u2014 rgba %3 %4 %5 %6")
+          .arg(pixel->x)
+          .arg(pixel->y)
+          .arg(c.r)
+          .arg(c.g)
+          .arg(c.b)
+          .arg(c.a);
+  const std::string history = m_viewer.readout(pixel->x, pixel->y);
+  if (!history.empty())
+    title += QStringLiteral(" \u2014 ") + QString::fromStdString(history);
+  return title;
 }
 
 void ImageWidget::updateTitle() { setWindowTitle(titleText()); }
@@ -178,6 +204,8 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
       m_grid = !m_grid;
       update();
       break;
+    default:
+      viewKey(*e);
   }
 }
 
@@ -244,6 +272,59 @@ void ImageWidget::hover(const QPointF& position) {
   updateTitle();
 }
 
+void ImageWidget::viewKey(const QKeyEvent& e) {
+  const bool shift = e.modifiers().testFlag(Qt::ShiftModifier);
+  const bool replay = m_viewer.view() == RecordViewer::View::replay;
+  switch (e.key()) {
+    case Qt::Key_O:
+      m_viewer.toggleOverdraw();
+      break;
+    case Qt::Key_R:
+      m_viewer.toggleReplay();
+      break;
+    case Qt::Key_Escape:
+      m_viewer.leave();
+      break;
+    case Qt::Key_Left:
+      if (!replay) return;
+      shift ? m_viewer.stepCalls(-1) : m_viewer.stepWrites(-1);
+      break;
+    case Qt::Key_Right:
+      if (!replay) return;
+      shift ? m_viewer.stepCalls(1) : m_viewer.stepWrites(1);
+      break;
+    case Qt::Key_Home:
+      if (!replay) return;
+      m_viewer.home();
+      break;
+    case Qt::Key_End:
+      if (!replay) return;
+      m_viewer.end();
+      break;
+    case Qt::Key_Space:
+      if (!replay) return;
+      m_viewer.togglePlay();
+      break;
+    default:
+      return;
+  }
+  showView();
+}
+
+void ImageWidget::showView() {
+  if (!m_viewer.playing())
+    m_playTimer->stop();
+  else if (!m_playTimer->isActive())
+    m_playTimer->start();
+  updateTitle();
+  update();
+}
+
+const Image& ImageWidget::shownImage() const {
+  const Image* view = m_viewer.shown();
+  return view ? *view : *m_image;
+}
+
 bool ImageWidget::focusNextPrevChild(bool) { return false; }
 
 void ImageWidget::initializeGL() {
@@ -274,6 +355,8 @@ void ImageWidget::limitSizeToContext() {
 void ImageWidget::resizeGL(int width, int height) {
   m_image->resize(unsigned(width) / ZOOM_FACTOR,
                   unsigned(height) / ZOOM_FACTOR);
+  m_viewer.setRecord(nullptr);  // it described the picture just erased
+  showView();
   syncView();
 }
 

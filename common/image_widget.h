@@ -10,11 +10,13 @@
 
 #include "common/image.h"
 #include "common/pixel_view.h"
+#include "common/record_views.h"
 
 class FlowLayout;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
+class QTimer;
 
 // The application window: shows its framebuffer image, 4x zoomed at first,
 // with row 0 at the bottom, hosts a row of buttons over the bottom edge
@@ -33,6 +35,8 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
 
   void initializeButtons();
   // The new button goes after the buttons added before, left of "Save".
+  // A click runs func as a scene: its writes after its clear are recorded
+  // for the views below, replacing the record of the scene before.
   void addButton(std::string text, void (*func)());
   // Writes the drawing area to the first free screenshotNNNN.png in the
   // working folder, never touching an existing entry of that name.
@@ -41,12 +45,20 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   // Draw here, then call update() to get it shown.
   Image& image() { return *m_image; }
 
-  // The title: "dotloom", with the image pixel under the mouse and its
-  // value while the mouse is over the image.
+  // The title: "dotloom", or the view of the record shown; with the image
+  // pixel under the mouse, its value and the last call that wrote it while
+  // the mouse is over the image.
   QString titleText() const;
 
+  // The views of the last scene's record, and the readout of a pixel's
+  // history.
+  const RecordViewer& recordViewer() const { return m_viewer; }
+
   // Tab hides or shows every button, 0 restores the 4x view at the
-  // lower-left corner, G toggles the grid; other keys do nothing.
+  // lower-left corner, G toggles the grid. O toggles the overdraw map, R
+  // the replay, in which Left and Right step one write, Shift+Left and
+  // Shift+Right one call, Home and End go to its start and end and Space
+  // plays; Escape shows the picture. Other keys do nothing.
   void keyPressEvent(QKeyEvent* e) override;
 
  protected:
@@ -71,8 +83,9 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   void wheelEvent(QWheelEvent* e) override;
   void leaveEvent(QEvent* e) override;
 
-  // The picture painted in the view and named by the readout.
-  const Image& shownImage() const { return *m_image; }
+  // The picture painted in the view and named by the readout: the image,
+  // or the view of the last scene's record that the keys chose.
+  const Image& shownImage() const;
 
   std::unique_ptr<Image> m_image;
   FlowLayout* m_buttons = nullptr;
@@ -93,4 +106,14 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   bool m_grid = false;
   bool m_dragging = false;
   std::optional<QPointF> m_mouse;
+
+  void runScene(void (*func)());
+  // Acts on the keys of the views (arrows, Home, End and Space only count
+  // in the replay).
+  void viewKey(const QKeyEvent& e);
+  // Shows the viewer's state: picture, title and play timer.
+  void showView();
+
+  RecordViewer m_viewer;
+  QTimer* m_playTimer = nullptr;
 };

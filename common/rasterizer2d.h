@@ -2,6 +2,8 @@
 
 #include "common/image.h"
 
+class WriteRecord;
+
 // Draws 2D primitives into an image in one current colour. Nothing is
 // clipped: every pixel a primitive touches must lie inside the image.
 class Rasterizer2D {
@@ -22,14 +24,25 @@ class Rasterizer2D {
   // diagonal, each point (x, y) plotted at (mx + x, my + y).
   void circle(int mx, int my, int r);
 
- private:
-  void plot(int x, int y) { m_image.put(unsigned(x), unsigned(y), m_color); }
-  // Pixels x0 ... x1 of row y; the same pixels and the same checks as
-  // plotting each of them from x0 on, without a check per pixel.
-  void span(int x0, int x1, int y) {
-    m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
-  }
+  // While one lives, every rasterizer reports its clears, its calls and
+  // their writes to `record` (common/write_record.h); the one before it is
+  // restored afterwards. Without one, drawing costs what it did before
+  // anything could record.
+  class Recording {
+   public:
+    explicit Recording(WriteRecord& record);
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
 
+   private:
+    WriteRecord* m_previous;
+  };
+  // The record of the innermost Recording, or null.
+  static WriteRecord* activeRecord();
+
+ private:
+  // The algorithms themselves are in rasterizer2d.cpp, in class Pen.
   Image& m_image;
   rgba8 m_color;
 };

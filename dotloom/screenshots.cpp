@@ -1,14 +1,17 @@
 // Opens the dotloom window as the program does and presses its buttons
 // like a user, for the pictures that scripts/screenshots keeps in docs/:
 //   dotloom_screenshots [--window=FILE | --view=FILE | --hover=X,Y |
-//                        --wheel=X,Y,DELTA | --key=K | LABEL]...
+//                        --wheel=X,Y,DELTA | --key=KEY[*COUNT] |
+//                        --print-title | LABEL]...
 // LABEL clicks the button of that name ("Save" writes a screenshot as
 // usual); --window writes the whole window, button row included, to FILE;
 // --view writes the drawing area under a bar with the window's title and a
 // pointer drawn at the mouse. --hover moves the mouse to window position
 // (X, Y), --wheel turns the wheel there by DELTA (120 a notch), --key
-// presses key K (a letter or digit, or Tab).
+// presses a key (as Qt spells it: "G", "Tab", "Shift+Right") COUNT times,
+// once by default; --print-title prints the window title on standard error.
 #include <QApplication>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -59,15 +62,29 @@ bool turnWheel(const QPoint& p, int delta) {
   return true;
 }
 
-bool press(const QString& key) {
-  if (key == "Tab") {
-    QTest::keyClick(widget, Qt::Key_Tab);
-  } else if (key.size() == 1) {
-    QTest::keyClick(widget, key.at(0).toLatin1());
-  } else {
-    return fail("no key \"" + key + "\"");
-  }
+bool pressKey(const QString& spec) {
+  const QString name = spec.section('*', 0, 0);
+  const int count = spec.contains('*') ? spec.section('*', 1).toInt() : 1;
+  const QKeySequence sequence(name);
+  if (sequence.count() != 1 || count < 1)
+    return fail("no key \"" + spec + "\"");
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+  const Qt::Key key = sequence[0].key();
+  const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
+#else
+  const int combined = sequence[0];
+  const auto key = Qt::Key(combined & ~Qt::KeyboardModifierMask);
+  const auto modifiers =
+      Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask);
+#endif
+  if (key == Qt::Key_unknown) return fail("no key \"" + spec + "\"");
+  for (int i = 0; i < count; ++i) QTest::keyClick(widget, key, modifiers);
   QTest::qWait(50);
+  return true;
+}
+
+bool printTitle() {
+  std::fprintf(stderr, "title: %s\n", qPrintable(widget->windowTitle()));
   return true;
 }
 
@@ -126,7 +143,9 @@ bool run(const QStringList& steps) {
     } else if (step.startsWith("--wheel=") && n.size() == 3) {
       done = turnWheel({n[0], n[1]}, n[2]);
     } else if (step.startsWith("--key=")) {
-      done = press(value);
+      done = pressKey(value);
+    } else if (step == "--print-title") {
+      done = printTitle();
     } else {
       done = click(step);
     }

@@ -1,0 +1,326 @@
+// The views of a record without a window: overdraw counts and picture, the
+// replayed picture at each step, the viewer's keys and titles.
+#include "common/record_views.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/rasterizer2d.h"
+#include "tests/ascii_image.h"
+
+namespace {
+
+const std::string DASH = " \u2014 ";
+
+// Records `draw` on a fresh image of the given size, after its clear.
+std::unique_ptr<WriteRecord> recordOf(
+    Image& image, const std::function<void(Rasterizer2D&)>& draw) {
+  auto record = std::make_unique<WriteRecord>(image);
+  const Rasterizer2D::Recording active(*record);
+  Rasterizer2D rast(image);
+  rast.clear();
+  draw(rast);
+  return record;
+}
+
+// Two overlapping boxes and a line across them, on 7 x 5.
+void boxesAndLine(Rasterizer2D& rast) {
+  rast.rectangle(0, 0, 3, 2);
+  rast.color(1, 0, 0);
+  rast.rectangle(2, 1, 5, 3);
+  rast.color(0, 0, 1);
+  rast.line(0, 1, 6, 1);
+}
+
+// Twelve overlapping calls of every kind on 13 x 7.
+void mixedCalls(Rasterizer2D& rast) {
+  for (int i = 0; i < 12; ++i) {
+    rast.color(float(i % 2), float(i % 3) / 2, float(i % 4) / 3);
+    const int x = i * 7 % 10, y = i * 3 % 5;
+    if (i % 3 == 0) rast.triangle(x, y, x + 3, y, x, y + 2);
+    if (i % 3 == 1) rast.line(x, y, x + 3, y + 1);
+    if (i % 3 == 2) rast.circle(x, y, 1);
+  }
+}
+
+// Each pixel's count as a digit, in ASCII rows (top row first).
+std::vector<std::string> countRows(const WriteHistory& history, unsigned w,
+                                   unsigned h) {
+  std::vector<std::string> rows;
+  for (unsigned y = h; y-- > 0;) {
+    std::string row;
+    for (unsigned x = 0; x < w; ++x)
+      row += char('0' + std::min(history.count(x, y), 9u));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool same(const rgba8& a, const rgba8& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+}  // namespace
+
+TEST(WriteHistory, CountsEveryPixelOfEveryWriteAndKeepsTheLast) {
+  Image image(7, 5);
+  const auto record = recordOf(image, boxesAndLine);
+  const WriteHistory history(*record);
+  EXPECT_EQ(countRows(history, 7, 5), (std::vector<std::string>{
+                                          "0000000",
+                                          "0011110",
+                                          "1122110",
+                                          "2233221",
+                                          "1111000",
+                                      }));
+  EXPECT_EQ(history.overwritten(), 8u);
+  EXPECT_EQ(record->callOf(history.lastWrite(2, 1)), 2u);
+  EXPECT_EQ(record->callOf(history.lastWrite(4, 3)), 1u);
+  EXPECT_EQ(record->callOf(history.lastWrite(0, 0)), 0u);
+  EXPECT_EQ(history.lastWrite(6, 4), WriteHistory::NONE);
+
+  const Image overdraw = overdrawPicture(*record, history);
+  for (unsigned y = 0; y < 5; ++y)
+    for (unsigned x = 0; x < 7; ++x)
+      EXPECT_TRUE(same(ascii::pixel(overdraw, x, y),
+                       OVERDRAW_COLORS[std::min(history.count(x, y), 3u)]))
+          << x << ", " << y;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < i; ++j)
+      EXPECT_FALSE(same(OVERDRAW_COLORS[i], OVERDRAW_COLORS[j]));
+}
+
+// Counts and last writes against the plain way: every pixel of every
+// write, in order.
+TEST(WriteHistory, AgreesWithWalkingEveryPixelOfEveryWrite) {
+  Image image(13, 7);
+  const auto record = recordOf(image, mixedCalls);
+  std::vector<std::uint32_t> counts(13 * 7, 0),
+      last(13 * 7, WriteHistory::NONE);
+  for (std::uint32_t i = 0; i < record->writes().size(); ++i) {
+    const WriteRecord::Write& w = record->writes()[i];
+    for (unsigned x = w.x0; x <= w.x1; ++x) {
+      ++counts[x + w.y * 13];
+      last[x + w.y * 13] = i;
+    }
+  }
+  const WriteHistory history(*record);
+  std::size_t overwritten = 0;
+  for (unsigned y = 0; y < 7; ++y)
+    for (unsigned x = 0; x < 13; ++x) {
+      EXPECT_EQ(history.count(x, y), counts[x + y * 13]) << x << ", " << y;
+      EXPECT_EQ(history.lastWrite(x, y), last[x + y * 13]) << x << ", " << y;
+      overwritten += counts[x + y * 13] > 1;
+    }
+  EXPECT_EQ(history.overwritten(), overwritten);
+  EXPECT_GT(overwritten, 5u);
+}
+
+// At every step the replay equals the cleared image with the first `step`
+// writes drawn again, whichever way it got there; at the end it is the
+// picture as drawn.
+TEST(ReplayPicture, EveryStepForwardsAndBackwardsAgainstAReference) {
+  Image image(13, 7);
+  const auto record = recordOf(image, mixedCalls);
+  const auto& writes = record->writes();
+  ASSERT_GT(writes.size(), 30u);
+  const auto reference = [&](std::size_t step) {
+    Image expected(13, 7);
+    for (std::size_t i = 0; i < step; ++i)
+      expected.fillSpan(writes[i].x0, writes[i].x1, writes[i].y,
+                        record->calls()[record->callOf(i)].color);
+    return expected;
+  };
+
+  // Without snapshots, and with them after every write or every few.
+  for (std::size_t interval :
+       {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(7)}) {
+    ReplayPicture replay(*record, interval);
+    EXPECT_TRUE(ascii::sameImage(replay.image(), reference(0)));
+    replay.go(writes.size() + 5);
+    EXPECT_EQ(replay.step(), writes.size());
+    EXPECT_TRUE(ascii::sameImage(replay.image(), image));
+    for (std::size_t step :
+         {std::size_t(3), std::size_t(2), std::size_t(17), std::size_t(18),
+          std::size_t(0), writes.size() - 1, std::size_t(15), std::size_t(14),
+          std::size_t(10), std::size_t(5), std::size_t(4), std::size_t(9)}) {
+      replay.go(step);
+      EXPECT_EQ(replay.step(), step);
+      EXPECT_TRUE(ascii::sameImage(replay.image(), reference(step)))
+          << "step " << step << ", snapshot interval " << interval;
+    }
+  }
+}
+
+class RecordViewerTest : public testing::Test {
+ protected:
+  // Few lines as the window's first scene draws them, on 200 x 150.
+  void SetUp() override {
+    image = Image(200, 150);
+    viewer.setRecord(recordOf(image, [](Rasterizer2D& rast) {
+      rast.line(106, 76, 166, 86);  // 61 writes
+      rast.color(1, 0, 0);
+      rast.line(10, 10, 12, 10);         // 3 writes
+      rast.rectangle(105, 75, 107, 77);  // 3 writes
+    }));
+  }
+  std::string stepTitle(const char* step, const char* call) const {
+    return "dotloom" + DASH + "step " + step + " of 67" + DASH + call;
+  }
+
+  Image image;
+  RecordViewer viewer;
+};
+
+TEST_F(RecordViewerTest, ReplayKeysStepWritesAndCallsWithinTheRecord) {
+  EXPECT_EQ(viewer.title(), "dotloom");
+  EXPECT_EQ(viewer.shown(), nullptr);
+  viewer.stepWrites(1);  // nothing outside the replay
+  viewer.toggleReplay();
+  ASSERT_EQ(viewer.view(), RecordViewer::View::replay);
+  EXPECT_EQ(viewer.title(), stepTitle("67", "rectangle(105, 75, 107, 77)"));
+  EXPECT_TRUE(ascii::sameImage(*viewer.shown(), image));
+
+  struct Key {
+    std::function<void()> press;
+    const char* title[2];
+  };
+  const Key keys[] = {
+      {[&] { viewer.stepWrites(1); }, {"67", "rectangle(105, 75, 107, 77)"}},
+      {[&] { viewer.home(); }, {"0", "clear()"}},
+      {[&] { viewer.stepWrites(-1); }, {"0", "clear()"}},
+      {[&] { viewer.stepWrites(2); }, {"2", "line(106, 76, 166, 86)"}},
+      {[&] { viewer.stepCalls(1); }, {"61", "line(106, 76, 166, 86)"}},
+      {[&] { viewer.stepWrites(1); }, {"62", "line(10, 10, 12, 10)"}},
+      {[&] { viewer.stepCalls(-1); }, {"61", "line(106, 76, 166, 86)"}},
+      {[&] { viewer.stepCalls(-1); }, {"0", "clear()"}},
+      {[&] { viewer.stepCalls(-1); }, {"0", "clear()"}},
+      {[&] { viewer.end(); }, {"67", "rectangle(105, 75, 107, 77)"}},
+      {[&] { viewer.stepCalls(1); }, {"67", "rectangle(105, 75, 107, 77)"}},
+      {[&] { viewer.stepCalls(-1); }, {"64", "line(10, 10, 12, 10)"}},
+      {[&] { viewer.stepWrites(-100); }, {"0", "clear()"}},
+  };
+  for (const Key& key : keys) {
+    key.press();
+    EXPECT_EQ(viewer.title(), stepTitle(key.title[0], key.title[1]));
+  }
+
+  viewer.stepWrites(2);
+  Image two(200, 150);
+  two.put(106, 76, {0, 0, 0, 255});
+  two.put(107, 76, {0, 0, 0, 255});
+  EXPECT_TRUE(ascii::sameImage(*viewer.shown(), two));
+  EXPECT_TRUE(ascii::sameImage(image,
+                               [] {
+                                 Image finished(200, 150);
+                                 Rasterizer2D rast(finished);
+                                 rast.line(106, 76, 166, 86);
+                                 rast.color(1, 0, 0);
+                                 rast.line(10, 10, 12, 10);
+                                 rast.rectangle(105, 75, 107, 77);
+                                 return finished;
+                               }()))
+      << "the record's image itself is never touched";
+
+  viewer.toggleReplay();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+  EXPECT_EQ(viewer.title(), "dotloom");
+  // Entering again starts at the finished picture.
+  viewer.toggleReplay();
+  EXPECT_EQ(viewer.step(), 67u);
+}
+
+TEST_F(RecordViewerTest, PlayRunsToTheEndAndStartsOverFromThere) {
+  viewer.toggleReplay();
+  viewer.togglePlay();
+  EXPECT_TRUE(viewer.playing());
+  EXPECT_EQ(viewer.step(), 0u);
+  EXPECT_EQ(viewer.playStride(), 1u);  // a line grows pixel by pixel
+  viewer.playTick();
+  viewer.playTick();
+  EXPECT_EQ(viewer.step(), 2u);
+  viewer.togglePlay();  // pause
+  viewer.playTick();
+  EXPECT_EQ(viewer.step(), 2u);
+  viewer.togglePlay();
+  for (int i = 0; i < 100; ++i) viewer.playTick();
+  EXPECT_EQ(viewer.step(), 67u);
+  EXPECT_FALSE(viewer.playing());
+  viewer.leave();
+  EXPECT_FALSE(viewer.playing());
+  viewer.togglePlay();  // only in the replay
+  EXPECT_FALSE(viewer.playing());
+}
+
+TEST_F(RecordViewerTest, OverdrawAndReplayTakeTurnsAndEscapeShowsThePicture) {
+  viewer.toggleOverdraw();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::overdraw);
+  // The rectangle covers two pixels of the first line.
+  EXPECT_EQ(viewer.title(),
+            "dotloom" + DASH + "overdraw: 2 pixels written more than once");
+  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 106, 76), OVERDRAW_COLORS[2]));
+  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 105, 76), OVERDRAW_COLORS[1]));
+  viewer.toggleReplay();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::replay);
+  viewer.toggleOverdraw();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::overdraw);
+  viewer.toggleOverdraw();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+  viewer.toggleReplay();
+  viewer.leave();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+  EXPECT_EQ(viewer.shown(), nullptr);
+
+  viewer.toggleReplay();
+  viewer.setRecord(nullptr);  // a resize or the next scene
+  EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+  for (auto toggle :
+       {&RecordViewer::toggleOverdraw, &RecordViewer::toggleReplay}) {
+    (viewer.*toggle)();
+    EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+    EXPECT_EQ(viewer.title(),
+              "dotloom" + DASH + "nothing recorded: run a scene first");
+    viewer.leave();
+    EXPECT_EQ(viewer.title(), "dotloom");
+  }
+}
+
+TEST_F(RecordViewerTest, ReadoutNamesTheLastCallAndTheCount) {
+  const struct {
+    unsigned x, y;
+    const char* text;
+  } pixels[] = {
+      {106, 76, "rectangle(105, 75, 107, 77), written 2 times"},
+      {108, 76, "line(106, 76, 166, 86), written once"},
+      {12, 10, "line(10, 10, 12, 10), written once"},
+      {0, 0, "not written"},
+      {200, 0, ""},
+      {0, 150, ""},
+  };
+  for (const auto& p : pixels) EXPECT_EQ(viewer.readout(p.x, p.y), p.text);
+  viewer.setRecord(nullptr);
+  EXPECT_EQ(viewer.readout(106, 76), "");
+}
+
+TEST(RecordViewer, ARecordThatNeverStartedIsNone) {
+  Image image(7, 5);
+  RecordViewer viewer;
+  viewer.setRecord(std::make_unique<WriteRecord>(image));
+  EXPECT_EQ(viewer.record(), nullptr);
+}
+
+TEST(RecordViewer, TitlesSayWhenTheRecordIsIncomplete) {
+  Image image(1, 4096);
+  RecordViewer viewer;
+  viewer.setRecord(recordOf(image, [](Rasterizer2D& rast) {
+    for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES / 4096; ++i)
+      rast.rectangle(0, 0, 0, 4095);
+  }));
+  viewer.toggleOverdraw();
+  EXPECT_EQ(viewer.title(),
+            "dotloom" + DASH + "overdraw: 4096 pixels written more than once" +
+                DASH + "record incomplete, later writes not kept");
+}

@@ -1,0 +1,242 @@
+// The overdraw map and the step replay in the real window: scenes run from
+// their buttons, keys pressed, the framebuffer grabbed and checked.
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+#include "common/image_widget.h"
+#include "common/record_views.h"
+#include "dotloom/dotloom.h"
+
+namespace {
+
+const QString DASH = QString::fromUtf8(" \u2014 ");
+
+bool same(const rgba8& a, const rgba8& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+int fewLinesRuns = 0;
+void countedFewLines() {
+  ++fewLinesRuns;
+  fewLines();
+}
+
+}  // namespace
+
+class RecordViewsWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<ImageWidget> m_widget;
+
+  QPushButton* button(const QString& text) const {
+    for (auto* b : m_widget->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+  void runScene(const char* name, void (*scene)()) {
+    m_widget->addButton(name, scene);
+    QPushButton* b = button(name);
+    QVERIFY(b);
+    QTRY_VERIFY(b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(m_widget.get(), k, modifiers);
+  }
+  QString title() const { return m_widget->windowTitle(); }
+
+  // The window's framebuffer, one colour per image pixel (the lower left
+  // window pixel of its 4 x 4 block), row 0 at the bottom.
+  Image framebuffer() const {
+    const QImage shot =
+        m_widget->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    Image image(unsigned(shot.width()) / 4, unsigned(shot.height()) / 4);
+    for (unsigned y = 0; y < image.height(); ++y)
+      for (unsigned x = 0; x < image.width(); ++x) {
+        const QRgb p = shot.pixel(int(4 * x), shot.height() - 1 - int(4 * y));
+        image.put(x, y,
+                  {std::uint8_t(qRed(p)), std::uint8_t(qGreen(p)),
+                   std::uint8_t(qBlue(p)), 255});
+      }
+    return image;
+  }
+  static bool sameImage(const Image& a, const Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (unsigned i = 0; i < a.width() * a.height(); ++i)
+      if (!same(a.data()[i], b.data()[i])) return false;
+    return true;
+  }
+  // Every pixel's colour is opaque on screen: compare without alpha.
+  static Image opaque(const Image& image) {
+    Image copy = image;
+    for (unsigned y = 0; y < copy.height(); ++y)
+      for (unsigned x = 0; x < copy.width(); ++x) {
+        rgba8 c = copy.data()[x + y * copy.width()];
+        c.a = 255;
+        copy.put(x, y, c);
+      }
+    return copy;
+  }
+  int overdrawnPixels() const {
+    const QRegularExpression pattern("^dotloom" + DASH +
+                                     "overdraw: (\\d+) pixels? written more "
+                                     "than once$");
+    const auto match = pattern.match(title());
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+  }
+
+ private slots:
+  void init() {
+    m_widget = std::make_unique<ImageWidget>();
+    widget = m_widget.get();
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QTRY_COMPARE(m_widget->image().width(), 200u);
+  }
+  void cleanup() {
+    widget = nullptr;
+    m_widget.reset();
+  }
+
+  void overdrawOfOneAndOfManyTriangles() {
+    runScene("One Triangle", oneTriangle);
+    const Image picture = m_widget->image();
+    key(Qt::Key_O);
+    QCOMPARE(overdrawnPixels(), 0);
+    // Blue where the box was filled once, white elsewhere.
+    const Image shown = framebuffer();
+    int once = 0;
+    for (unsigned i = 0; i < 200 * 150; ++i) {
+      const bool written = !same(picture.data()[i], {255, 255, 255, 255});
+      once += same(shown.data()[i], OVERDRAW_COLORS[1]);
+      QVERIFY(written || same(shown.data()[i], OVERDRAW_COLORS[0]));
+    }
+    QVERIFY(once > 0);
+    key(Qt::Key_O);
+    QCOMPARE(title(), QString("dotloom"));
+    QVERIFY(sameImage(framebuffer(), picture));
+
+    runScene("Many Triangles", manyTriangles);
+    const Image many = m_widget->image();
+    key(Qt::Key_O);
+    QVERIFY2(overdrawnPixels() > 10000, qPrintable(title()));
+    const Image map = framebuffer();
+    int red = 0;
+    for (unsigned i = 0; i < 200 * 150; ++i)
+      red += same(map.data()[i], OVERDRAW_COLORS[3]);
+    QVERIFY(red > 10000);
+    QVERIFY(sameImage(m_widget->image(), many));
+    key(Qt::Key_Escape);
+    QCOMPARE(title(), QString("dotloom"));
+    QVERIFY(sameImage(framebuffer(), opaque(many)));
+  }
+
+  // The first spoke of Few Lines is line(106, 76, 166, 86) at 200 x 150.
+  void replayStepsThroughFewLines() {
+    runScene("Few Lines", fewLines);
+    const Image picture = m_widget->image();
+    const WriteRecord* record = m_widget->recordViewer().record();
+    QVERIFY(record);
+    const QString total = QString::number(record->writes().size());
+    const QString first = "line(106, 76, 166, 86)";
+    const auto stepTitle = [&](int step, const QString& call) {
+      return "dotloom" + DASH + "step " + QString::number(step) + " of " +
+             total + DASH + call;
+    };
+
+    key(Qt::Key_R);
+    QVERIFY(title().startsWith("dotloom" + DASH + "step " + total + " of " +
+                               total + DASH + "line("));
+    QVERIFY(sameImage(framebuffer(), picture));
+    key(Qt::Key_Home);
+    QCOMPARE(title(), stepTitle(0, "clear()"));
+    QVERIFY(sameImage(framebuffer(), Image(200, 150)));
+
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    QCOMPARE(title(), stepTitle(2, first));
+    Image two(200, 150);
+    two.put(106, 76, picture.data()[106 + 76 * 200]);
+    two.put(107, 76, picture.data()[107 + 76 * 200]);
+    QVERIFY(!same(two.data()[106 + 76 * 200], {255, 255, 255, 255}));
+    QVERIFY(sameImage(framebuffer(), two));
+
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(title(), stepTitle(61, first));  // 166 - 106 + 1 pixels
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(title(), stepTitle(61, first));
+    key(Qt::Key_Left);
+    QCOMPARE(title(), stepTitle(60, first));
+    key(Qt::Key_End);
+    QVERIFY(sameImage(framebuffer(), picture));
+
+    QCOMPARE(m_widget->recordViewer().readout(106, 76),
+             std::string("line(106, 76, 166, 86), written once"));
+    QVERIFY(sameImage(m_widget->image(), picture));
+    key(Qt::Key_R);
+    QCOMPARE(title(), QString("dotloom"));
+    QVERIFY(sameImage(framebuffer(), picture));
+  }
+
+  // A click leaves the keyboard focus off the button (buttons take none),
+  // so the keys of the views reach the window through the focus, and
+  // Space steps the replay instead of pressing the button again.
+  void keysReachTheViewsAfterAClick() {
+    fewLinesRuns = 0;
+    m_widget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_widget.get()));
+    runScene("Few Lines", countedFewLines);
+    QWindow* window = m_widget->windowHandle();
+    const WriteRecord* record = m_widget->recordViewer().record();
+    for (Qt::Key k :
+         {Qt::Key_R, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left})
+      QTest::keyClick(window, k);
+    QCOMPARE(m_widget->recordViewer().step(), std::size_t(1));
+    QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(m_widget->recordViewer().step(), std::size_t(61));
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(m_widget->recordViewer().playing());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!m_widget->recordViewer().playing());
+    QCOMPARE(m_widget->recordViewer().record(), record);
+    QCOMPARE(fewLinesRuns, 1);
+  }
+
+  void spacePlaysAndPauses() {
+    runScene("Few Lines", fewLines);
+    key(Qt::Key_R);
+    key(Qt::Key_Space);  // at the end: plays from the start
+    QTRY_VERIFY(m_widget->recordViewer().step() > 3);
+    key(Qt::Key_Space);
+    const std::size_t paused = m_widget->recordViewer().step();
+    QTest::qWait(100);
+    QCOMPARE(m_widget->recordViewer().step(), paused);
+    QVERIFY(paused < m_widget->recordViewer().record()->writes().size());
+    key(Qt::Key_Escape);
+    QVERIFY(!m_widget->recordViewer().playing());
+  }
+
+  void nextSceneOrResizeDropsTheRecord() {
+    runScene("Few Lines", fewLines);
+    key(Qt::Key_R);
+    key(Qt::Key_Home);
+    runScene("One Triangle", oneTriangle);
+    QCOMPARE(title(), QString("dotloom"));
+    QVERIFY(sameImage(framebuffer(), opaque(m_widget->image())));
+    QCOMPARE(m_widget->recordViewer().record()->calls().size(), std::size_t(1));
+
+    m_widget->resize(804, 600);
+    QTRY_COMPARE(m_widget->image().width(), 201u);
+    key(Qt::Key_O);
+    QCOMPARE(title(), "dotloom" + DASH + "nothing recorded: run a scene first");
+    QVERIFY(sameImage(framebuffer(), Image(201, 150)));
+  }
+};
+
+QTEST_MAIN(RecordViewsWindowTest)
+#include "record_views_window_test.moc"
