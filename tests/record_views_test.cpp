@@ -39,7 +39,8 @@ void boxesAndLine(Rasterizer2D& rast) {
 void mixedCalls(Rasterizer2D& rast) {
   for (int i = 0; i < 12; ++i) {
     rast.color(float(i % 2), float(i % 3) / 2, float(i % 4) / 3);
-    const int x = i * 7 % 10, y = i * 3 % 5;
+    // Every call stays inside the 13 x 7 image, whatever it draws.
+    const int x = i * 7 % 9 + 1, y = i * 3 % 4 + 1;
     if (i % 3 == 0) rast.triangle(x, y, x + 3, y, x, y + 2);
     if (i % 3 == 1) rast.line(x, y, x + 3, y + 1);
     if (i % 3 == 2) rast.circle(x, y, 1);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/rasterizer2d.h"
@@ -40,7 +43,9 @@ std::vector<std::string> calls(const WriteRecord& record) {
 
 }  // namespace
 
-TEST(WriteRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
+// The exact writes of the shipped starter primitives, in order: the line's
+// ties, the triangle's box and the circle's octant.
+TEST(StarterRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
   Image image(7, 5);
   WriteRecord record(image);
   const Rasterizer2D::Recording active(record);
@@ -53,13 +58,13 @@ TEST(WriteRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
   rast.color(1, 0, 0);
   rast.rectangle(4, 3, 1, 1);
   rast.triangle(6, 4, 5, 3, 6, 3);
-  rast.circle(1, 2, 2);
+  rast.circle(3, 2, 2);
 
   EXPECT_EQ(calls(record), (std::vector<std::string>{
                                "line(0, 0, 4, 2) 0-5",
                                "rectangle(4, 3, 1, 1) 5-8",
                                "triangle(6, 4, 5, 3, 6, 3) 8-10",
-                               "circle(1, 2, 2) 10-13",
+                               "circle(3, 2, 2) 10-13",
                            }));
   EXPECT_EQ(spans(record), (std::vector<Span>{
                                {0, 0, 0},
@@ -72,9 +77,9 @@ TEST(WriteRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
                                {1, 4, 3},
                                {5, 6, 3},
                                {5, 6, 4},
-                               {1, 1, 4},
-                               {2, 2, 4},
-                               {3, 3, 3},
+                               {3, 3, 4},
+                               {4, 4, 4},
+                               {5, 5, 3},
                            }));
   EXPECT_EQ(record.pixelWrites(), 5u + 12 + 4 + 3);
   EXPECT_EQ(record.calls()[0].color.r, 0);
@@ -88,6 +93,48 @@ TEST(WriteRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
                                     : write < 10 ? 2
                                                  : 3)
         << "write " << write;
+}
+
+// Whatever the primitives draw, each call's writes are the pixels that the
+// call draws on its own, and every write falls under its call.
+TEST(WriteRecord, EachCallsWritesAreThePixelsItDraws) {
+  using Draw = std::function<void(Rasterizer2D&)>;
+  const std::vector<Draw> draws = {
+      [](Rasterizer2D& r) { r.line(0, 0, 4, 2); },
+      [](Rasterizer2D& r) { r.line(6, 0, 1, 4); },
+      [](Rasterizer2D& r) { r.rectangle(4, 3, 1, 1); },
+      [](Rasterizer2D& r) { r.triangle(0, 0, 6, 1, 2, 4); },
+      [](Rasterizer2D& r) { r.circle(3, 2, 2); },
+  };
+  Image image(7, 5);
+  WriteRecord record(image);
+  {
+    const Rasterizer2D::Recording active(record);
+    Rasterizer2D rast(image);
+    rast.clear();
+    for (const Draw& draw : draws) draw(rast);
+  }
+  ASSERT_EQ(record.calls().size(), draws.size());
+  std::size_t pixels = 0;
+  for (std::size_t c = 0; c < draws.size(); ++c) {
+    Image alone(7, 5);
+    Rasterizer2D rast(alone);
+    draws[c](rast);
+    std::set<std::pair<unsigned, unsigned>> drawn, recorded;
+    for (unsigned y = 0; y < 5; ++y)
+      for (unsigned x = 0; x < 7; ++x)
+        if (alone.data()[x + y * 7].r != 255) drawn.insert({x, y});
+    for (std::size_t w = record.calls()[c].firstWrite; w < record.endOf(c);
+         ++w) {
+      const WriteRecord::Write& write = record.writes()[w];
+      for (unsigned x = write.x0; x <= write.x1; ++x)
+        recorded.insert({x, write.y});
+      pixels += write.x1 - write.x0 + 1;
+      EXPECT_EQ(record.callOf(w), c) << "write " << w;
+    }
+    EXPECT_EQ(recorded, drawn) << WriteRecord::text(record.calls()[c]);
+  }
+  EXPECT_EQ(record.pixelWrites(), pixels);
 }
 
 TEST(WriteRecord, ANewClearStartsAgainAndOtherImagesAreIgnored) {
