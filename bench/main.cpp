@@ -1,5 +1,5 @@
 // Runs the benchmarks, then prints one summary table and sets the Many
-// Triangles boxes against their two references, from medians when repeated.
+// Triangles boxes against their references, from medians when repeated.
 #include <QApplication>
 #include <algorithm>
 #include <cstdio>
@@ -113,28 +113,34 @@ void printSummary(const MedianReporter& results) {
   }
 }
 
+// "0.93" for a / b, "-" unless both ran.
+std::string ratio(double a, double b) {
+  return figure("%.2f", a / b, a > 0 && b > 0);
+}
+
 void printRatios(const MedianReporter& results) {
   std::printf(
-      "\nMany Triangles boxes, Rasterizer2D against the references:\n"
-      "time ratio to the std::fill_n limit (at most 1: at least as fast) and "
-      "speed-up over the per-pixel put\n");
-  std::printf("%-9s %15s %15s\n", "size", "ratio to fill_n", "speed-up");
+      "\nMany Triangles boxes, speed of Rasterizer2D relative to each "
+      "reference (above 1: faster than it)\n");
+  std::printf("%-9s %12s %12s %12s %12s\n", "size", "to wmemset", "to memset",
+              "to pixman", "to put");
   for (Size size : SIZES) {
     const double ours = results.result(RASTERIZER, size).pixelsPerNs;
-    const double limit = results.result(FILL_N_LIMIT, size).pixelsPerNs;
-    const double put = results.result(PER_PIXEL, size).pixelsPerNs;
-    std::printf("%-9s %15s %15s\n", sizeName(size).c_str(),
-                figure("%.2f", limit / ours, ours > 0 && limit > 0).c_str(),
-                figure("%.1fx", ours / put, ours > 0 && put > 0).c_str());
+    const auto to = [&](const char* what) {
+      return ratio(ours, results.result(what, size).pixelsPerNs);
+    };
+    std::printf("%-9s %12s %12s %12s %12s\n", sizeName(size).c_str(),
+                to(WMEMSET_LIMIT).c_str(), to(MEMSET_LIMIT).c_str(),
+                to(PIXMAN).c_str(), to(PER_PIXEL).c_str());
   }
   const Size small = SIZES[0], large = SIZES[std::size(SIZES) - 1];
-  const double smallRate = results.result(RASTERIZER, small).pixelsPerNs;
-  const double largeRate = results.result(RASTERIZER, large).pixelsPerNs;
-  std::printf(
-      "cost per pixel at %s over %s: %s\n", sizeName(large).c_str(),
-      sizeName(small).c_str(),
-      figure("%.2f", smallRate / largeRate, smallRate > 0 && largeRate > 0)
-          .c_str());
+  const auto costRatio = [&](const char* what) {
+    return ratio(results.result(what, small).pixelsPerNs,
+                 results.result(what, large).pixelsPerNs);
+  };
+  std::printf("cost per pixel at %s over %s: %s (wmemset per row: %s)\n",
+              sizeName(large).c_str(), sizeName(small).c_str(),
+              costRatio(RASTERIZER).c_str(), costRatio(WMEMSET_LIMIT).c_str());
 }
 
 }  // namespace

@@ -1,10 +1,19 @@
 // Many Triangles fills the bounding boxes of 10000 random triangles. The
 // same triangles go through the rasterizer and, with their boxes found the
-// same way, through two references that differ from it only in how a row is
-// stored: std::fill_n into a plain array (the limit: the same stores without
-// any check) and a checked out-of-line write per pixel (the cost without
-// spans).
+// same way, through references that differ from it only in how a box is
+// stored:
+// - wmemset per row into a plain array of 32-bit pixels: the C library's
+//   fastest store of a 32-bit value, without any check (the limit);
+// - memset per row of one byte of the colour: the C library's fastest store
+//   of all, without any check. It writes the right pixels only for a colour
+//   whose four bytes are equal, so it measures the store, not a fill;
+// - pixman_fill of each box, what a program would call instead;
+// - a checked out-of-line write per pixel (the cost without spans).
+#include <pixman.h>
+
 #include <algorithm>
+#include <cstring>
+#include <cwchar>
 #include <map>
 #include <utility>
 #include <vector>
@@ -14,7 +23,9 @@
 #include "common/util.h"
 
 const char* const RASTERIZER = "boxes: Rasterizer2D";
-const char* const FILL_N_LIMIT = "boxes: std::fill_n limit";
+const char* const WMEMSET_LIMIT = "boxes: wmemset per row";
+const char* const MEMSET_LIMIT = "boxes: memset per row";
+const char* const PIXMAN = "boxes: pixman_fill";
 const char* const PER_PIXEL = "boxes: per-pixel put";
 
 namespace {
@@ -60,6 +71,12 @@ Box boxOf(const Triangle& t) {
       xmin, ymin, xmax, ymax, {channel(t.r), channel(t.g), channel(t.b), 255}};
 }
 
+std::uint32_t wordOf(const rgba8& c) {
+  std::uint32_t word;
+  std::memcpy(&word, &c, sizeof word);
+  return word;
+}
+
 double pixelsIn(const std::vector<Triangle>& triangles) {
   double pixels = 0;
   for (const Triangle& t : triangles) {
@@ -84,17 +101,52 @@ void rasterizer(benchmark::State& state, Size size) {
   countPixels(state, pixelsIn(triangles));
 }
 
-void fillLimit(benchmark::State& state, Size size) {
+// Where wchar_t is 32 bits wide (everywhere but Windows).
+void wmemsetLimit(benchmark::State& state, Size size) {
+  const std::vector<Triangle>& triangles = trianglesFor(size);
+  std::vector<wchar_t> array(std::size_t(size.width) * size.height);
+  for (auto _ : state) {
+    for (const Triangle& t : triangles) {
+      const Box b = boxOf(t);
+      const auto value = wchar_t(wordOf(b.color));
+      for (int y = b.ymin; y <= b.ymax; ++y)
+        std::wmemset(array.data() + b.xmin + std::size_t(y) * size.width, value,
+                     std::size_t(b.xmax - b.xmin + 1));
+    }
+    benchmark::DoNotOptimize(array.data());
+    benchmark::ClobberMemory();
+  }
+  countPixels(state, pixelsIn(triangles));
+}
+
+void memsetLimit(benchmark::State& state, Size size) {
   const std::vector<Triangle>& triangles = trianglesFor(size);
   std::vector<rgba8> array(std::size_t(size.width) * size.height);
   for (auto _ : state) {
     for (const Triangle& t : triangles) {
       const Box b = boxOf(t);
       for (int y = b.ymin; y <= b.ymax; ++y)
-        std::fill_n(array.data() + b.xmin + std::size_t(y) * size.width,
-                    b.xmax - b.xmin + 1, b.color);
+        std::memset(array.data() + b.xmin + std::size_t(y) * size.width,
+                    b.color.r,
+                    sizeof(rgba8) * std::size_t(b.xmax - b.xmin + 1));
     }
     benchmark::DoNotOptimize(array.data());
+    benchmark::ClobberMemory();
+  }
+  countPixels(state, pixelsIn(triangles));
+}
+
+void pixman(benchmark::State& state, Size size) {
+  const std::vector<Triangle>& triangles = trianglesFor(size);
+  std::vector<std::uint32_t> bits(std::size_t(size.width) * size.height);
+  for (auto _ : state) {
+    for (const Triangle& t : triangles) {
+      const Box b = boxOf(t);
+      // The stride counts 32-bit words.
+      pixman_fill(bits.data(), int(size.width), 32, b.xmin, b.ymin,
+                  b.xmax - b.xmin + 1, b.ymax - b.ymin + 1, wordOf(b.color));
+    }
+    benchmark::DoNotOptimize(bits.data());
     benchmark::ClobberMemory();
   }
   countPixels(state, pixelsIn(triangles));
@@ -133,6 +185,10 @@ void registerClear() { registerSizes("clear", clear); }
 
 void registerManyTrianglesBoxes() {
   registerSizes(RASTERIZER, rasterizer);
-  registerSizes(FILL_N_LIMIT, fillLimit);
-  registerSizes(PER_PIXEL, perPixel);
+  if (sizeof(wchar_t) == sizeof(std::uint32_t))
+    registerSizes(WMEMSET_LIMIT, wmemsetLimit);
+  registerSizes(MEMSET_LIMIT, memsetLimit);
+  registerSizes(PIXMAN, pixman);
+  // At 1920 x 1080 one call would take about 12 s.
+  registerSizesUpTo(PER_PIXEL, SIZES[1], perPixel);
 }
