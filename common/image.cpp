@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -42,30 +43,23 @@ std::uint32_t pixelCount(unsigned width, unsigned height) {
   return std::uint32_t(count);
 }
 
-// Stores c into count pixels in one loop the compiler vectorises: the
-// colour goes in as one 32-bit word, which it broadcasts into a vector
-// register (an rgba8 of four separate bytes defeats that). A span of four
-// or more pixels gets its first four in one store, and the loop goes on
-// from the first 16-byte boundary, so that no vector store straddles a
-// cache line. Reaching that boundary pixel by pixel would cost a
-// mispredicted branch per span instead.
+// Stores c into count pixels with the fastest stores the processor has.
+// Where wchar_t is 32 bits wide, a pixel is one wchar_t to the C library,
+// whose wmemset picks its widest vector stores at run time (glibc: AVX2,
+// AVX-512 or rep stos, by processor and length); a loop compiled here could
+// only use what every x86-64 processor has. Elsewhere, a loop the compiler
+// vectorises: the colour goes in as one 32-bit word, which it broadcasts
+// into a vector register.
 void store(rgba8* pixels, std::size_t count, const rgba8& c) {
-  constexpr std::size_t VECTOR_BYTES = 16;
   std::uint32_t word;
   std::memcpy(&word, &c, sizeof word);
-  auto* bytes = reinterpret_cast<unsigned char*>(pixels);
-  if (count >= 4) {
-    const std::uint32_t four[4] = {word, word, word, word};
-    std::memcpy(bytes, four, sizeof four);
-    const std::size_t misalignment =
-        reinterpret_cast<std::uintptr_t>(bytes) % VECTOR_BYTES;
-    const std::size_t done =
-        (VECTOR_BYTES - misalignment) % VECTOR_BYTES / sizeof word;
-    bytes += done * sizeof word;
-    count -= done;
+  if constexpr (sizeof(wchar_t) == sizeof word) {
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels), wchar_t(word), count);
+  } else {
+    auto* bytes = reinterpret_cast<unsigned char*>(pixels);
+    for (std::size_t i = 0; i < count; ++i)
+      std::memcpy(bytes + i * sizeof word, &word, sizeof word);
   }
-  for (std::size_t i = 0; i < count; ++i)
-    std::memcpy(bytes + i * sizeof word, &word, sizeof word);
 }
 
 // A POSIX file name is a byte string: decoding it into a QString would turn
