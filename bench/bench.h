@@ -55,6 +55,7 @@ extern const char* const PER_PIXEL;
 void registerScenes();
 void registerClear();
 void registerManyTrianglesBoxes();
+void registerManyLines();
 
 // A plain pixel array, and the straightforward write into it: one call
 // the compiler cannot inline and two checks per pixel.

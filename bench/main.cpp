@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
   registerScenes();
   registerClear();
   registerManyTrianglesBoxes();
+  registerManyLines();
 
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
