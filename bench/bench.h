@@ -50,6 +50,12 @@ extern const char* const WMEMSET_LIMIT;
 extern const char* const MEMSET_LIMIT;
 extern const char* const PIXMAN;
 extern const char* const PER_PIXEL;
+// The benchmark whose counters TO_... are the rasterizer's speed relative
+// to each reference, taken in rounds that take turns.
+extern const char* const PAIRED;
+extern const char* const TO_WMEMSET;
+extern const char* const TO_MEMSET;
+extern const char* const TO_PIXMAN;
 
 // The scenes need the window that main creates.
 void registerScenes();
