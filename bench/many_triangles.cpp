@@ -121,7 +121,7 @@ class WmemsetFill {
       const auto value = wchar_t(wordOf(b.color));
       for (int y = b.ymin; y <= b.ymax; ++y)
         std::wmemset(m_array.data() + b.xmin + std::size_t(y) * m_width, value,
-                     std::size_t(b.xmax - b.xmin + 1));
+                     (std::size_t(b.xmax - b.xmin) + 1));
     }
   }
   const void* data() const { return m_array.data(); }
@@ -141,7 +141,7 @@ class MemsetFill {
       for (int y = b.ymin; y <= b.ymax; ++y)
         std::memset(m_array.data() + b.xmin + std::size_t(y) * m_width,
                     b.color.r,
-                    sizeof(rgba8) * std::size_t(b.xmax - b.xmin + 1));
+                    sizeof(rgba8) * (std::size_t(b.xmax - b.xmin) + 1));
     }
   }
   const void* data() const { return m_array.data(); }
