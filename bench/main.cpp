@@ -1,5 +1,5 @@
 // Runs the benchmarks, then prints one summary table and sets the Many
-// Triangles boxes against their two references, from medians when repeated.
+// Triangles boxes against their references, from medians when repeated.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -42,6 +42,13 @@ namespace {
 struct Result {
   double seconds = 0;  // per iteration
   double pixelsPerNs = 0;
+  std::map<std::string, double> counters;
+
+  // Zero when the benchmark has no such counter.
+  double counter(const std::string& name) const {
+    const auto found = counters.find(name);
+    return found == counters.end() ? 0 : found->second;
+  }
 };
 
 // Shows and keeps one result per benchmark: the median of the repetitions,
@@ -59,11 +66,12 @@ class MedianReporter : public benchmark::ConsoleReporter {
                                : run.run_type != Run::RT_Iteration))
         continue;
       kept.push_back(run);
-      const auto pixels = run.counters.find("pixels");
-      m_results[run.run_name.function_name] = {
-          run.GetAdjustedRealTime() /
-              benchmark::GetTimeUnitMultiplier(run.time_unit),
-          pixels == run.counters.end() ? 0 : pixels->second.value / 1e9};
+      Result& result = m_results[run.run_name.function_name];
+      result.seconds = run.GetAdjustedRealTime() /
+                       benchmark::GetTimeUnitMultiplier(run.time_unit);
+      for (const auto& [name, counter] : run.counters)
+        result.counters[name] = counter.value;
+      result.pixelsPerNs = result.counter("pixels") / 1e9;
     }
     if (!kept.empty()) ConsoleReporter::ReportRuns(kept);
   }
@@ -112,26 +120,33 @@ void printSummary(const MedianReporter& results) {
 
 void printRatios(const MedianReporter& results) {
   std::printf(
-      "\nMany Triangles boxes, Rasterizer2D against the references:\n"
-      "time ratio to the std::fill_n limit (at most 1: at least as fast) and "
-      "speed-up over the per-pixel put\n");
-  std::printf("%-9s %15s %15s\n", "size", "ratio to fill_n", "speed-up");
+      "\nMany Triangles boxes, speed of Rasterizer2D relative to each "
+      "reference (above 1: faster than it),\nmedians of rounds that take "
+      "turns\n");
+  std::printf("%-9s %12s %12s %12s %12s\n", "size", TO_WMEMSET, TO_MEMSET,
+              TO_PIXMAN, "to put");
   for (Size size : SIZES) {
+    const Result paired = results.result(PAIRED, size);
+    const auto to = [&](const char* reference) {
+      const double r = paired.counter(reference);
+      return figure("%.2f", r, r > 0);
+    };
     const double ours = results.result(RASTERIZER, size).pixelsPerNs;
-    const double limit = results.result(FILL_N_LIMIT, size).pixelsPerNs;
     const double put = results.result(PER_PIXEL, size).pixelsPerNs;
-    std::printf("%-9s %15s %15s\n", sizeName(size).c_str(),
-                figure("%.2f", limit / ours, ours > 0 && limit > 0).c_str(),
-                figure("%.1fx", ours / put, ours > 0 && put > 0).c_str());
+    std::printf("%-9s %12s %12s %12s %12s\n", sizeName(size).c_str(),
+                to(TO_WMEMSET).c_str(), to(TO_MEMSET).c_str(),
+                to(TO_PIXMAN).c_str(),
+                figure("%.1f", ours / put, ours > 0 && put > 0).c_str());
   }
   const Size small = SIZES[0], large = SIZES[std::size(SIZES) - 1];
-  const double smallRate = results.result(RASTERIZER, small).pixelsPerNs;
-  const double largeRate = results.result(RASTERIZER, large).pixelsPerNs;
-  std::printf(
-      "cost per pixel at %s over %s: %s\n", sizeName(large).c_str(),
-      sizeName(small).c_str(),
-      figure("%.2f", smallRate / largeRate, smallRate > 0 && largeRate > 0)
-          .c_str());
+  const auto costRatio = [&](const char* what) {
+    const double a = results.result(what, small).pixelsPerNs;
+    const double b = results.result(what, large).pixelsPerNs;
+    return figure("%.2f", a / b, a > 0 && b > 0);
+  };
+  std::printf("cost per pixel at %s over %s: %s (wmemset per row: %s)\n",
+              sizeName(large).c_str(), sizeName(small).c_str(),
+              costRatio(RASTERIZER).c_str(), costRatio(WMEMSET_LIMIT).c_str());
 }
 
 }  // namespace
@@ -143,6 +158,7 @@ int main(int argc, char** argv) {
   registerClear();
   registerManyTrianglesBoxes();
   registerRecording();
+  registerManyLines();
 
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

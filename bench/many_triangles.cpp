@@ -1,10 +1,21 @@
 // Many Triangles fills the bounding boxes of 10000 random triangles. The
 // same triangles go through the rasterizer and, with their boxes found the
-// same way, through two references that differ from it only in how a row is
-// stored: std::fill_n into a plain array (the limit: the same stores without
-// any check) and a checked out-of-line write per pixel (the cost without
-// spans).
+// same way, through references that differ from it only in how a box is
+// stored:
+// - wmemset per row into a plain array of 32-bit pixels: the C library's
+//   fastest store of a 32-bit value, without any check (the limit);
+// - memset per row of one byte of the colour: the C library's fastest store
+//   of all, without any check. It writes the right pixels only for a colour
+//   whose four bytes are equal, so it measures the store, not a fill;
+// - pixman_fill of each box, what a program would call instead;
+// - a checked out-of-line write per pixel (the cost without spans).
+// The speed ratios come from rounds in which the contenders take turns.
+#include <pixman.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cwchar>
 #include <map>
 #include <utility>
 #include <vector>
@@ -14,8 +25,14 @@
 #include "common/util.h"
 
 const char* const RASTERIZER = "boxes: Rasterizer2D";
-const char* const FILL_N_LIMIT = "boxes: std::fill_n limit";
+const char* const WMEMSET_LIMIT = "boxes: wmemset per row";
+const char* const MEMSET_LIMIT = "boxes: memset per row";
+const char* const PIXMAN = "boxes: pixman_fill";
 const char* const PER_PIXEL = "boxes: per-pixel put";
+const char* const PAIRED = "boxes: paired rounds";
+const char* const TO_WMEMSET = "to wmemset";
+const char* const TO_MEMSET = "to memset";
+const char* const TO_PIXMAN = "to pixman";
 
 namespace {
 
@@ -60,6 +77,12 @@ Box boxOf(const Triangle& t) {
       xmin, ymin, xmax, ymax, {channel(t.r), channel(t.g), channel(t.b), 255}};
 }
 
+std::uint32_t wordOf(const rgba8& c) {
+  std::uint32_t word;
+  std::memcpy(&word, &c, sizeof word);
+  return word;
+}
+
 double pixelsIn(const std::vector<Triangle>& triangles) {
   double pixels = 0;
   for (const Triangle& t : triangles) {
@@ -69,52 +92,155 @@ double pixelsIn(const std::vector<Triangle>& triangles) {
   return pixels;
 }
 
-void rasterizer(benchmark::State& state, Size size) {
-  const std::vector<Triangle>& triangles = trianglesFor(size);
-  Image image(size.width, size.height);
-  Rasterizer2D rast(image);
-  for (auto _ : state) {
+// Each contender owns its pixels and fills all the boxes in one call.
+class RasterizerFill {
+ public:
+  explicit RasterizerFill(Size size)
+      : m_image(size.width, size.height), m_rast(m_image) {}
+  void operator()(const std::vector<Triangle>& triangles) {
     for (const Triangle& t : triangles) {
-      rast.color(t.r, t.g, t.b);
-      rast.triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
+      m_rast.color(t.r, t.g, t.b);
+      m_rast.triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
     }
-    benchmark::DoNotOptimize(image.data());
-    benchmark::ClobberMemory();
   }
-  countPixels(state, pixelsIn(triangles));
-}
+  const void* data() const { return m_image.data(); }
 
-void fillLimit(benchmark::State& state, Size size) {
-  const std::vector<Triangle>& triangles = trianglesFor(size);
-  std::vector<rgba8> array(std::size_t(size.width) * size.height);
-  for (auto _ : state) {
+ private:
+  Image m_image;
+  Rasterizer2D m_rast;
+};
+
+// Where wchar_t is 32 bits wide (everywhere but Windows).
+class WmemsetFill {
+ public:
+  explicit WmemsetFill(Size size)
+      : m_width(size.width), m_array(std::size_t(size.width) * size.height) {}
+  void operator()(const std::vector<Triangle>& triangles) {
+    for (const Triangle& t : triangles) {
+      const Box b = boxOf(t);
+      const auto value = wchar_t(wordOf(b.color));
+      for (int y = b.ymin; y <= b.ymax; ++y)
+        std::wmemset(m_array.data() + b.xmin + std::size_t(y) * m_width, value,
+                     (std::size_t(b.xmax - b.xmin) + 1));
+    }
+  }
+  const void* data() const { return m_array.data(); }
+
+ private:
+  std::size_t m_width;
+  std::vector<wchar_t> m_array;
+};
+
+class MemsetFill {
+ public:
+  explicit MemsetFill(Size size)
+      : m_width(size.width), m_array(std::size_t(size.width) * size.height) {}
+  void operator()(const std::vector<Triangle>& triangles) {
     for (const Triangle& t : triangles) {
       const Box b = boxOf(t);
       for (int y = b.ymin; y <= b.ymax; ++y)
-        std::fill_n(array.data() + b.xmin + std::size_t(y) * size.width,
-                    b.xmax - b.xmin + 1, b.color);
+        std::memset(m_array.data() + b.xmin + std::size_t(y) * m_width,
+                    b.color.r,
+                    sizeof(rgba8) * (std::size_t(b.xmax - b.xmin) + 1));
     }
-    benchmark::DoNotOptimize(array.data());
-    benchmark::ClobberMemory();
   }
-  countPixels(state, pixelsIn(triangles));
-}
+  const void* data() const { return m_array.data(); }
 
-void perPixel(benchmark::State& state, Size size) {
-  const std::vector<Triangle>& triangles = trianglesFor(size);
-  std::vector<rgba8> pixels(std::size_t(size.width) * size.height);
-  PixelArray array{size.width, size.height, pixels.data()};
-  for (auto _ : state) {
+ private:
+  std::size_t m_width;
+  std::vector<rgba8> m_array;
+};
+
+class PixmanFill {
+ public:
+  explicit PixmanFill(Size size)
+      : m_width(int(size.width)),
+        m_bits(std::size_t(size.width) * size.height) {}
+  void operator()(const std::vector<Triangle>& triangles) {
+    for (const Triangle& t : triangles) {
+      const Box b = boxOf(t);
+      // The stride counts 32-bit words.
+      pixman_fill(m_bits.data(), m_width, 32, b.xmin, b.ymin,
+                  b.xmax - b.xmin + 1, b.ymax - b.ymin + 1, wordOf(b.color));
+    }
+  }
+  const void* data() const { return m_bits.data(); }
+
+ private:
+  int m_width;
+  std::vector<std::uint32_t> m_bits;
+};
+
+class PerPixelFill {
+ public:
+  explicit PerPixelFill(Size size)
+      : m_pixels(std::size_t(size.width) * size.height),
+        m_array{size.width, size.height, m_pixels.data()} {}
+  void operator()(const std::vector<Triangle>& triangles) {
     for (const Triangle& t : triangles) {
       const Box b = boxOf(t);
       for (int y = b.ymin; y <= b.ymax; ++y)
         for (int x = b.xmin; x <= b.xmax; ++x)
-          putPixel(array, unsigned(x), unsigned(y), b.color);
+          putPixel(m_array, unsigned(x), unsigned(y), b.color);
     }
-    benchmark::DoNotOptimize(array.pixels);
+  }
+  const void* data() const { return m_pixels.data(); }
+
+ private:
+  std::vector<rgba8> m_pixels;
+  PixelArray m_array;
+};
+
+template <class Fill>
+void fillBoxes(benchmark::State& state, Size size) {
+  const std::vector<Triangle>& triangles = trianglesFor(size);
+  Fill fill(size);
+  for (auto _ : state) {
+    fill(triangles);
+    benchmark::DoNotOptimize(fill.data());
     benchmark::ClobberMemory();
   }
   countPixels(state, pixelsIn(triangles));
+}
+
+template <class Fill>
+double secondsToFill(Fill& fill, const std::vector<Triangle>& triangles) {
+  const auto start = std::chrono::steady_clock::now();
+  fill(triangles);
+  benchmark::DoNotOptimize(fill.data());
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : (values[(n - 1) / 2] + values[n / 2]) / 2;
+}
+
+// Separate benchmarks run seconds apart, while the load of other programs
+// comes and goes; their ratios move by 20 % from run to run. Here each
+// round fills the boxes once with the rasterizer and once with each
+// reference, in turn, and the ratios are the medians of those of the
+// rounds, so that every ratio compares fills made under the same load.
+void pairedRounds(benchmark::State& state, Size size) {
+  const std::vector<Triangle>& triangles = trianglesFor(size);
+  RasterizerFill ours(size);
+  WmemsetFill wmemsetFill(size);
+  MemsetFill memsetFill(size);
+  PixmanFill pixmanFill(size);
+  std::vector<double> toWmemset, toMemset, toPixman;
+  for (auto _ : state) {
+    const double t = secondsToFill(ours, triangles);
+    toWmemset.push_back(secondsToFill(wmemsetFill, triangles) / t);
+    toMemset.push_back(secondsToFill(memsetFill, triangles) / t);
+    toPixman.push_back(secondsToFill(pixmanFill, triangles) / t);
+  }
+  if (sizeof(wchar_t) == sizeof(std::uint32_t))
+    state.counters[TO_WMEMSET] = median(toWmemset);
+  state.counters[TO_MEMSET] = median(toMemset);
+  state.counters[TO_PIXMAN] = median(toPixman);
 }
 
 void clear(benchmark::State& state, Size size) {
@@ -132,7 +258,15 @@ void clear(benchmark::State& state, Size size) {
 void registerClear() { registerSizes("clear", clear); }
 
 void registerManyTrianglesBoxes() {
-  registerSizes(RASTERIZER, rasterizer);
-  registerSizes(FILL_N_LIMIT, fillLimit);
-  registerSizes(PER_PIXEL, perPixel);
+  registerSizes(RASTERIZER, fillBoxes<RasterizerFill>);
+  if (sizeof(wchar_t) == sizeof(std::uint32_t))
+    registerSizes(WMEMSET_LIMIT, fillBoxes<WmemsetFill>);
+  registerSizes(MEMSET_LIMIT, fillBoxes<MemsetFill>);
+  registerSizes(PIXMAN, fillBoxes<PixmanFill>);
+  // At 1920 x 1080 one call would take about 12 s.
+  registerSizesUpTo(PER_PIXEL, SIZES[1], fillBoxes<PerPixelFill>);
+  // Ratios only: not a row of the summary table.
+  for (Size size : SIZES)
+    benchmark::RegisterBenchmark(benchName(PAIRED, size).c_str(), pairedRounds,
+                                 size);
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -93,32 +94,6 @@ std::uint32_t pixelCount(unsigned width, unsigned height) {
   return std::uint32_t(count);
 }
 
-// Stores c into count pixels in one loop the compiler vectorises: the
-// colour goes in as one 32-bit word, which it broadcasts into a vector
-// register (an rgba8 of four separate bytes defeats that). A span of four
-// or more pixels gets its first four in one store, and the loop goes on
-// from the first 16-byte boundary, so that no vector store straddles a
-// cache line. Reaching that boundary pixel by pixel would cost a
-// mispredicted branch per span instead.
-void store(rgba8* pixels, std::size_t count, const rgba8& c) {
-  constexpr std::size_t VECTOR_BYTES = 16;
-  std::uint32_t word;
-  std::memcpy(&word, &c, sizeof word);
-  auto* bytes = reinterpret_cast<unsigned char*>(pixels);
-  if (count >= 4) {
-    const std::uint32_t four[4] = {word, word, word, word};
-    std::memcpy(bytes, four, sizeof four);
-    const std::size_t misalignment =
-        reinterpret_cast<std::uintptr_t>(bytes) % VECTOR_BYTES;
-    const std::size_t done =
-        (VECTOR_BYTES - misalignment) % VECTOR_BYTES / sizeof word;
-    bytes += done * sizeof word;
-    count -= done;
-  }
-  for (std::size_t i = 0; i < count; ++i)
-    std::memcpy(bytes + i * sizeof word, &word, sizeof word);
-}
-
 // A POSIX file name is a byte string: decoding it into a QString would turn
 // bytes that are not UTF-8 into replacement characters and reach a different
 // file, so names go to the system unchanged. An embedded NUL would silently
@@ -159,15 +134,7 @@ void Image::resize(unsigned width, unsigned height) {
 }
 
 void Image::clear() {
-  store(m_pixels.data(), m_pixels.size(), {255, 255, 255, 255});
-}
-
-void Image::fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c) {
-  checkColumn(x0, x0, x1, y);
-  checkRow(y, x0, x1);
-  checkColumn(x1, x0, x1, y);
-  if (x1 < x0) return;
-  store(&m_pixels[x0 + y * m_width], x1 - x0 + 1, c);
+  storePixels(m_pixels.data(), m_pixels.size(), {255, 255, 255, 255});
 }
 
 std::string Image::toPng() const {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -59,8 +62,15 @@ class Image {
   // Writes c to pixels x0 ... x1 of row y, both included; nothing when
   // x1 < x0. Checks x0, then y, then x1 with the same checks as put, so a
   // span that leaves the image fails where a put of each pixel would first
-  // fail; only then stores the whole span in one loop.
-  void fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c);
+  // fail; only then stores the whole span at once. Inline, like put: a
+  // call per row is what short rows would pay for most.
+  void fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c) {
+    checkColumn(x0, x0, x1, y);
+    checkRow(y, x0, x1);
+    checkColumn(x1, x0, x1, y);
+    if (x1 < x0) return;
+    storePixels(&m_pixels[x0 + y * m_width], x1 - x0 + 1, c);
+  }
 
   const rgba8* data() const { return m_pixels.data(); }
 
@@ -88,6 +98,25 @@ class Image {
   static constexpr std::uint64_t LOAD_PIXEL_LIMIT = std::uint64_t(1) << 26;
 
  protected:
+  // Stores c into count pixels with the fastest stores the processor has.
+  // Where wchar_t is 32 bits wide, a pixel is one wchar_t to the C library,
+  // whose wmemset picks its widest vector stores at run time (glibc: AVX2,
+  // AVX-512 or rep stos, by processor and length); a loop compiled here could
+  // only use what every x86-64 processor has. Elsewhere, a loop the compiler
+  // vectorises: the colour goes in as one 32-bit word, which it broadcasts
+  // into a vector register.
+  static void storePixels(rgba8* pixels, std::size_t count, const rgba8& c) {
+    std::uint32_t word;
+    std::memcpy(&word, &c, sizeof word);
+    if constexpr (sizeof(wchar_t) == sizeof word) {
+      std::wmemset(reinterpret_cast<wchar_t*>(pixels), wchar_t(word), count);
+    } else {
+      auto* bytes = reinterpret_cast<unsigned char*>(pixels);
+      for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(bytes + i * sizeof word, &word, sizeof word);
+    }
+  }
+
   // The bounds checks of put (x0 == x1) and fillSpan; a failure names the
   // pixel or span and the image size, so the faulty call can be found.
   void checkColumn(unsigned x, unsigned x0, unsigned x1, unsigned y) const {

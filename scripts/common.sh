@@ -12,7 +12,7 @@ RUN_PACKAGES=(
 # Additionally, to build and pass every test headless.
 TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev
   clang-format desktop-file-utils
   clang libclang-rt-14-dev libxtst-dev valgrind

@@ -79,12 +79,14 @@ TEST(Span, StoresTheWholeColourAndLeavesOtherPixels) {
   }
 }
 
-// Long rows go through the compiler's vector loop, with every alignment of
-// the first pixel and every length of the tail.
+// The store takes a different path by length (one vector, a few, a loop of
+// them, a string store past 2 KiB) and writes the ends with vectors that
+// may overlap: every start within a 64-byte line and every length up to
+// past 2 KiB.
 TEST(Span, WritesExactlyTheSpanAtEveryStartAndLength) {
-  constexpr unsigned WIDE = 150;
+  constexpr unsigned WIDE = 560;
   Image image(WIDE, 1);
-  for (unsigned x0 = 0; x0 < 8; ++x0) {
+  for (unsigned x0 = 0; x0 < 16; ++x0) {
     for (unsigned x1 = x0; x1 < WIDE; ++x1) {
       image.clear();
       image.fillSpan(x0, x1, 0, INK);
