@@ -99,8 +99,8 @@ TEST(WriteHistory, CountsEveryPixelOfEveryWriteAndKeepsTheLast) {
 TEST(WriteHistory, AgreesWithWalkingEveryPixelOfEveryWrite) {
   Image image(13, 7);
   const auto record = recordOf(image, mixedCalls);
-  std::vector<std::uint32_t> counts(13 * 7, 0),
-      last(13 * 7, WriteHistory::NONE);
+  std::vector<std::uint32_t> counts(std::size_t(13) * 7, 0),
+      last(std::size_t(13) * 7, WriteHistory::NONE);
   for (std::uint32_t i = 0; i < record->writes().size(); ++i) {
     const WriteRecord::Write& w = record->writes()[i];
     for (unsigned x = w.x0; x <= w.x1; ++x) {

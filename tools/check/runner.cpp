@@ -57,9 +57,6 @@ namespace {
 #define DOTLOOM_HAS_ADDRESS_SANITIZER 0
 #endif
 
-// Address space for a child: many times the largest image (2005 x 2005).
-constexpr rlim_t CHILD_MEMORY = rlim_t(2) << 30;
-
 // The child's exit status after a C++ exception, whose text it writes to
 // stderr after this tag.
 constexpr int THREW = 3;
@@ -88,7 +85,9 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
 #if !defined(__SANITIZE_ADDRESS__) && !DOTLOOM_HAS_ADDRESS_SANITIZER
   // A primitive that allocates without end fails its case instead of
   // taking the machine's memory; the sanitizer's shadow memory needs more.
-  struct rlimit memory = {CHILD_MEMORY, CHILD_MEMORY};
+  // Address space: many times the largest image (2005 x 2005).
+  const rlim_t limit = rlim_t(2) << 30;
+  struct rlimit memory = {limit, limit};
   ::setrlimit(RLIMIT_AS, &memory);
 #endif
   int status = 0;
