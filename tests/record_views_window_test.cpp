@@ -81,10 +81,12 @@ class RecordViewsWindowTest : public QObject {
       }
     return copy;
   }
+  // A primitive that writes pixel by pixel can fill the record before
+  // Many Triangles ends; the title then says so after the count.
   int overdrawnPixels() const {
-    const QRegularExpression pattern("^dotloom" + DASH +
-                                     "overdraw: (\\d+) pixels? written more "
-                                     "than once$");
+    const QRegularExpression pattern(
+        "^dotloom" + DASH + "overdraw: (\\d+) pixels? written more than once(" +
+        DASH + "record incomplete, later writes not kept)?$");
     const auto match = pattern.match(title());
     return match.hasMatch() ? match.captured(1).toInt() : -1;
   }
