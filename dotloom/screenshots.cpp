@@ -62,12 +62,12 @@ bool turnWheel(const QPoint& p, int delta) {
   return true;
 }
 
-bool pressKey(const QString& spec) {
-  const QString name = spec.section('*', 0, 0);
-  const int count = spec.contains('*') ? spec.section('*', 1).toInt() : 1;
+bool pressKey(const QString& keys) {
+  const QString name = keys.section('*', 0, 0);
+  const int count = keys.contains('*') ? keys.section('*', 1).toInt() : 1;
   const QKeySequence sequence(name);
   if (sequence.count() != 1 || count < 1)
-    return fail("no key \"" + spec + "\"");
+    return fail("no key \"" + keys + "\"");
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
   const Qt::Key key = sequence[0].key();
   const Qt::KeyboardModifiers modifiers = sequence[0].keyboardModifiers();
@@ -77,7 +77,7 @@ bool pressKey(const QString& spec) {
   const auto modifiers =
       Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask);
 #endif
-  if (key == Qt::Key_unknown) return fail("no key \"" + spec + "\"");
+  if (key == Qt::Key_unknown) return fail("no key \"" + keys + "\"");
   for (int i = 0; i < count; ++i) QTest::keyClick(widget, key, modifiers);
   QTest::qWait(50);
   return true;

@@ -18,41 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using filewrite::PendingFile;
 
-class FileWrite : public ::testing::Test {
+class FileWrite : public TempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dotloom-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  std::string path(const std::string& name) const { return m_dir / name; }
   std::string folder() const { return m_dir.native() + "/"; }
-
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // Every entry of the folder, hidden ones included, sorted.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir))
-      names.push_back(entry.path().filename().native());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path m_dir;
 };
 
 // Incompressible and far beyond the limits the tests set.

@@ -26,42 +26,13 @@
 #include "common/image.h"
 #include "external/filesystem/path.h"
 #include "tests/png_files.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "dotloom-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
-  std::string write(const std::string& name, const std::string& bytes) {
-    const std::string file = m_dir / name;
-    std::ofstream(file, std::ios::binary) << bytes;
-    return file;
-  }
-
-  // Every entry of the folder, by its name's exact bytes, sorted.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir))
-      names.push_back(entry.path().filename().native());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::string read(const std::string& name) const {
-    std::ifstream in(m_dir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path m_dir;
-};
+using TempDir = TempFolder;
 
 filesystem::path posix(const std::string& text) {
   filesystem::path path("");
@@ -182,14 +153,20 @@ TEST_F(ImageFiles, NamesWithNulAreRefusedWithoutTouchingAnyFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
 }
 
-TEST_F(ImageFiles, SaveThatFailsHalfWayKeepsTheEarlierFile) {
-  const std::string file = write("keep.png", "earlier contents");
+// A picture whose PNG is a few kilobytes: 64 x 64 of noise.
+Image noiseImage() {
   Image noise(64, 64);
   for (unsigned y = 0; y < 64; ++y)
     for (unsigned x = 0; x < 64; ++x)
       noise.put(x, y,
                 {std::uint8_t(x * 7919 + y * 104729), std::uint8_t(y),
                  std::uint8_t(x ^ y), 255});
+  return noise;
+}
+
+TEST_F(ImageFiles, SaveThatFailsHalfWayKeepsTheEarlierFile) {
+  const std::string file = write("keep.png", "earlier contents");
+  const Image noise = noiseImage();
 
   // A file size limit stands in for a full disk: writes beyond 100 bytes
   // fail (EFBIG) instead of raising SIGXFSZ.
@@ -231,17 +208,6 @@ TEST_F(ImageFiles, EmptyImageIsNotSavedAndResizesBack) {
   EXPECT_EQ(pixelsOf(image),
             "255,255,255,255 255,255,255,255 255,255,255,255 \n"
             "255,255,255,255 255,255,255,255 1,2,3,4 \n");
-}
-
-// A picture whose PNG is a few kilobytes: 64 x 64 of noise.
-Image noiseImage() {
-  Image noise(64, 64);
-  for (unsigned y = 0; y < 64; ++y)
-    for (unsigned x = 0; x < 64; ++x)
-      noise.put(x, y,
-                {std::uint8_t(x * 7919 + y * 104729), std::uint8_t(y),
-                 std::uint8_t(x ^ y), 255});
-  return noise;
 }
 
 // Killed by the file size limit in the middle of its write: the earlier

@@ -9,25 +9,7 @@
 set -euo pipefail
 dotloom=$(realpath "$1") driver=$(realpath "$2")
 
-tmp=$(mktemp -d)
-xvfb=
-app=
-cleanup() {
-  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp \
-  3>"$tmp/display" >/dev/null 2>"$tmp/xvfb.err" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$tmp/display")
+source "$(dirname "$0")/private_display.sh"
 mkdir -m 700 "$tmp/runtime"
 # The GL driver would fill its shader cache under the file size limit.
 export XDG_RUNTIME_DIR=$tmp/runtime XDG_CACHE_HOME=$tmp/cache MESA_SHADER_CACHE_DISABLE=true

@@ -12,19 +12,9 @@ dotloom=$(realpath "$1") driver=$(realpath "$2")
 shift 2
 wrapper=("$@")
 
-tmp=$(mktemp -d)
+source "$(dirname "$0")/private_display.sh"
 work=$tmp/work
 mkdir "$work"
-xvfb=
-app=
-# Runs on every exit. It must not stop half-way (a kill of a process that
-# has already ended fails): an Xvfb left running would outlive the test.
-cleanup() {
-  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 fail() {
   echo "window session: $*" >&2
@@ -33,19 +23,6 @@ fail() {
   done
   exit 1
 }
-
-# Xvfb picks a free display and writes its number once it accepts clients.
-# Neither the server nor the program keeps the test's output open, so even
-# one that outlived the script could not hold up the test runner.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp \
-  3>"$tmp/display" >/dev/null 2>"$tmp/xvfb.err" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$tmp/display")
 
 (cd "$work" && exec "${wrapper[@]}" "$dotloom") >/dev/null 2>"$tmp/dotloom.err" &
 app=$!

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -166,17 +165,8 @@ Image present(const Image& image, unsigned zoom) {
   return out;
 }
 
-// Replacing a file is fine, but nothing else: the new file would take the
-// place of a device or a folder. A name ending in a slash names a folder.
-bool replaceable(const std::string& name) {
-  std::error_code error;
-  const auto type = std::filesystem::status(name, error).type();
-  return name.back() != '/' && (type == std::filesystem::file_type::not_found ||
-                                type == std::filesystem::file_type::regular);
-}
-
+// Image::save replaces a regular file only, never a device or a folder.
 bool save(const Image& image, const std::string& name) {
-  if (!replaceable(name)) return false;
   try {
     image.save(filesystem::path(name.c_str()));
     return true;
