@@ -113,7 +113,7 @@ class WindowSoakTest : public QObject {
   }
   void clickButton() {
     const auto buttons = m_widget->findChildren<QPushButton*>();
-    QPushButton* b = buttons.at(uniform(0, buttons.size() - 1));
+    QPushButton* b = buttons.at(uniform(0, int(buttons.size()) - 1));
     // "Save" writes into the test's own folder; a hidden button takes no
     // clicks.
     if (!b->isVisible()) return;
