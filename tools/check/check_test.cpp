@@ -571,9 +571,10 @@ TEST(CheckDrawing, TooManyWritesToJudge) {
   const Summary summary = drawAndJudge(line, [](Image& image, const Call&) {
     WriteRecord* record = Rasterizer2D::activeRecord();
     ASSERT_NE(record, nullptr);
+    // Pixels that no entry of the record can take together.
     for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES; ++i)
-      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2), 2,
-                    {0, 0, 0, 255});
+      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2),
+                    2 + unsigned(i % 2), {0, 0, 0, 255});
   });
   EXPECT_EQ(summary.failure,
             "too many writes to judge: line(2, 2, 6, 4) made more than " +
