@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/check/plain_text.h"
 #include "tools/check/report.h"
 
 namespace check {
@@ -55,6 +56,13 @@ bool readCaseFile(const std::string& name, std::string& text,
   return true;
 }
 
+// A report that did not reach its reader (a full disk) is no result.
+int reported(std::ostream& out, std::ostream& err, int status) {
+  if (out.flush()) return status;
+  err << "dotloom-check: unable to write the report\n";
+  return 2;
+}
+
 }  // namespace
 
 int runChecker(const std::vector<std::string>& args, const Draw& draw,
@@ -64,14 +72,14 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   std::string caseFile, folder;
   bool fromFile = false, toFolder = false;
   const auto usage = [&](const std::string& problem) {
-    err << "dotloom-check: " << problem << "\n" << USAGE;
+    err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
     return 2;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
       out << USAGE;
-      return 0;
+      return reported(out, err, 0);
     } else if (a == "--cases" || a == "--out") {
       if (i + 1 == args.size()) return usage(a + " needs a value");
       (a == "--cases" ? caseFile : folder) = args[++i];
@@ -92,7 +100,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   if (fromFile) {
     std::string text, error;
     if (!readCaseFile(caseFile, text, error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }
     CaseFile file = parseCases(text, caseFile);
@@ -122,11 +130,11 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     if (!writePictures(folder, verdicts, error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }
   }
-  return failed ? 1 : 0;
+  return reported(out, err, failed ? 1 : 0);
 }
 
 }  // namespace check

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
 #include "common/image.h"
-#include "external/filesystem/path.h"
+#include "tools/check/out_files.h"
 
 namespace check {
 
@@ -187,17 +186,17 @@ constexpr unsigned BLOCK = 8, MAX_SIDE = 2048;
 const rgba8 WHITE{255, 255, 255, 255}, BLACK{0, 0, 0, 255};
 const rgba8 MISSING{40, 110, 230, 255}, EXTRA{220, 30, 30, 255};
 
-// Image::save writes row 0 on top, which is here the picture's highest
-// row.
+// PNG files have row 0 on top, which is here the picture's highest row.
 template <class ColourOf>
-Image blocks(const Pictures& p, ColourOf colourOf) {
+void writeBlocks(const std::string& path, const Pictures& p,
+                 ColourOf colourOf) {
   const unsigned side = unsigned(std::max(p.width, p.height));
   const unsigned block = std::max(1u, std::min(BLOCK, MAX_SIDE / side));
   Image image(unsigned(p.width) * block, unsigned(p.height) * block);
   for (unsigned y = 0; y < image.height(); ++y)
     for (unsigned x = 0; x < image.width(); ++x)
       image.put(x, y, colourOf(y / block, x / block));
-  return image;
+  writeOutFile(path, image.toPng());
 }
 
 std::string html(const std::string& text) {
@@ -250,12 +249,11 @@ bool writePictures(const std::string& folder,
       const std::string stem = number.str();
       const Pictures p = picturesOf(v);
       const auto file = [&](const std::string& kind) {
-        return filesystem::path(
-            (folder + "/" + stem + "-" + kind + ".png").c_str());
+        return folder + "/" + stem + "-" + kind + ".png";
       };
-      blocks(p, [&](unsigned r, unsigned c) {
+      writeBlocks(file("expected"), p, [&](unsigned r, unsigned c) {
         return p.expected[r][c] ? BLACK : WHITE;
-      }).save(file("expected"));
+      });
       page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
       if (!v.outcome.failure.empty()) {
         page << "<p>" << html(v.outcome.failure) << "</p>\n"
@@ -263,12 +261,12 @@ bool writePictures(const std::string& folder,
              << "-expected.png\"></td></tr></table>\n";
         continue;
       }
-      blocks(p, [&](unsigned r, unsigned c) {
+      writeBlocks(file("actual"), p, [&](unsigned r, unsigned c) {
         return p.actual[r][c] == Mark::right || p.actual[r][c] == Mark::extra
                    ? BLACK
                    : WHITE;
-      }).save(file("actual"));
-      blocks(p, [&](unsigned r, unsigned c) {
+      });
+      writeBlocks(file("difference"), p, [&](unsigned r, unsigned c) {
         switch (p.actual[r][c]) {
           case Mark::right:
             return BLACK;
@@ -279,7 +277,7 @@ bool writePictures(const std::string& folder,
           default:
             return WHITE;
         }
-      }).save(file("difference"));
+      });
       page << "<table><tr>";
       for (const char* kind : {"expected", "actual", "difference"})
         page << "<td>" << kind << "<br><img src=\"" << stem << "-" << kind
@@ -294,12 +292,10 @@ bool writePictures(const std::string& folder,
        << " failed. In the difference: black right, <span style=\"color:rgb("
           "40,110,230)\">blue missing</span>, <span style=\"color:rgb(220,30,"
           "30)\">red extra</span>.</p>\n</body></html>\n";
-  const std::string index = folder + "/index.html";
-  std::ofstream out(index, std::ios::binary | std::ios::trunc);
-  out << page.str();
-  out.close();
-  if (!out) {
-    error = "unable to write " + index;
+  try {
+    writeOutFile(folder + "/index.html", page.str());
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
   return true;
