@@ -14,40 +14,7 @@
 #include <exception>
 #include <iostream>
 
-#include "common/rasterizer2d.h"
-
 namespace check {
-
-void drawWithRasterizer(Image& image, const Call& call) {
-  Rasterizer2D rast(image);
-  rast.color(0, 0, 0);
-  const std::vector<int>& a = call.args;
-  switch (call.shape) {
-    case Shape::line:
-      return rast.line(a[0], a[1], a[2], a[3]);
-    case Shape::triangle:
-      return rast.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
-    case Shape::circle:
-      return rast.circle(a[0], a[1], a[2]);
-  }
-}
-
-Size imageFor(const Case& c) {
-  int x = 0, y = 0;
-  for (const Call& call : c.calls) {
-    const std::vector<int>& a = call.args;
-    if (call.shape == Shape::circle) {
-      x = std::max(x, a[0] + a[2]);
-      y = std::max(y, a[1] + a[2]);
-    } else {
-      for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
-        x = std::max(x, a[i]);
-        y = std::max(y, a[i + 1]);
-      }
-    }
-  }
-  return {x + 1 + MARGIN, y + 1 + MARGIN};
-}
 
 namespace {
 
@@ -73,7 +40,7 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
-[[noreturn]] void runChild(const Case& c, const Draw& draw, Size size, int data,
+[[noreturn]] void runChild(const Case& c, const Draw& draw, int data,
                            int text) {
   ::dup2(text, STDERR_FILENO);
   // A crash ends the child with its signal, unreported by any handler, and
@@ -92,16 +59,8 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
 #endif
   int status = 0;
   try {
-    for (const Call& call : c.calls) {
-      Image image(unsigned(size.width), unsigned(size.height));
-      draw(image, call);
-      std::vector<char> mask(std::size_t(image.width()) * image.height());
-      const rgba8* pixels = image.data();
-      for (std::size_t i = 0; i < mask.size(); ++i)
-        mask[i] = pixels[i].r != 255 || pixels[i].g != 255 ||
-                  pixels[i].b != 255 || pixels[i].a != 255;
-      if (!writeAll(data, mask.data(), mask.size())) status = 1;
-    }
+    const std::string summary = encode(drawAndJudge(c, draw));
+    if (!writeAll(data, summary.data(), summary.size())) status = 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s%s\n", THREW_TAG, e.what());
     status = THREW;
@@ -123,20 +82,39 @@ std::string lineFrom(const std::string& text, const std::string& tag) {
   return text.substr(start, end == std::string::npos ? end : end - start);
 }
 
+// What the child's exit status, its summary bytes and its messages say.
+Summary summaryOf(const Case& c, int status, const std::string& bytes,
+                  const std::string& messages) {
+  std::string failure;
+  if (WIFSIGNALED(status)) {
+    const std::string check = lineFrom(messages, "check failed: ");
+    failure = !check.empty()
+                  ? check
+                  : "crashed: signal " + std::to_string(WTERMSIG(status));
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == THREW &&
+             !lineFrom(messages, THREW_TAG).empty()) {
+    failure =
+        "threw " + lineFrom(messages, THREW_TAG).substr(std::strlen(THREW_TAG));
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    failure = "exited with status " + std::to_string(WEXITSTATUS(status));
+  }
+  Summary summary;
+  if (failure.empty() && !decode(bytes, summary))
+    failure = "returned no summary";
+  return failure.empty() ? summary : unjudged(c, failure);
+}
+
 }  // namespace
 
-Outcome runCase(const Case& c, const Draw& draw,
+Summary runCase(const Case& c, const Draw& draw,
                 std::chrono::milliseconds limit) {
-  const Size size = imageFor(c);
-  const std::size_t pixels = std::size_t(size.width) * size.height;
-  const std::size_t expectedBytes = pixels * c.calls.size();
-
   int data[2], text[2];
-  if (::pipe2(data, O_CLOEXEC) != 0) return {"unable to start: no pipe", {}};
+  if (::pipe2(data, O_CLOEXEC) != 0)
+    return unjudged(c, "unable to start: no pipe");
   if (::pipe2(text, O_CLOEXEC) != 0) {
     ::close(data[0]);
     ::close(data[1]);
-    return {"unable to start: no pipe", {}};
+    return unjudged(c, "unable to start: no pipe");
   }
   // The child would write out whatever is still buffered here a second
   // time.
@@ -147,14 +125,14 @@ Outcome runCase(const Case& c, const Draw& draw,
   if (pid == 0) {
     ::close(data[0]);
     ::close(text[0]);
-    runChild(c, draw, size, data[1], text[1]);
+    runChild(c, draw, data[1], text[1]);
   }
   ::close(data[1]);
   ::close(text[1]);
   if (pid < 0) {
     ::close(data[0]);
     ::close(text[0]);
-    return {"unable to start: " + std::string(std::strerror(errno)), {}};
+    return unjudged(c, "unable to start: " + std::string(std::strerror(errno)));
   }
 
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -184,8 +162,8 @@ Outcome runCase(const Case& c, const Draw& draw,
         continue;
       }
       std::string& into = p.fd == data[0] ? bytes : messages;
-      // Only the expected pixels and a bounded amount of text are kept.
-      const std::size_t cap = p.fd == data[0] ? expectedBytes : 65536;
+      // Only a summary's bytes and a bounded amount of text are kept.
+      const std::size_t cap = p.fd == data[0] ? MAX_ENCODED + 1 : 65536;
       into.append(buffer,
                   std::min(std::size_t(n), cap - std::min(cap, into.size())));
     }
@@ -206,36 +184,10 @@ Outcome runCase(const Case& c, const Draw& draw,
     ::kill(pid, SIGKILL);
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return {"timed out", {}};
+    return unjudged(c, "timed out");
   }
 
-  Outcome outcome;
-  if (WIFSIGNALED(status)) {
-    const std::string check = lineFrom(messages, "check failed: ");
-    outcome.failure =
-        !check.empty() ? check
-                       : "crashed: signal " + std::to_string(WTERMSIG(status));
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == THREW &&
-             !lineFrom(messages, THREW_TAG).empty()) {
-    outcome.failure =
-        "threw " + lineFrom(messages, THREW_TAG).substr(std::strlen(THREW_TAG));
-  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    outcome.failure =
-        "exited with status " + std::to_string(WEXITSTATUS(status));
-  } else if (bytes.size() != expectedBytes) {
-    outcome.failure = "returned no picture";
-  }
-  if (!outcome.failure.empty()) return outcome;
-
-  for (std::size_t call = 0; call < c.calls.size(); ++call) {
-    std::vector<Point> written;
-    for (std::size_t i = 0; i < pixels; ++i)
-      if (bytes[call * pixels + i])
-        written.push_back({int(i % std::size_t(size.width)),
-                           int(i / std::size_t(size.width))});
-    outcome.written.push_back(std::move(written));
-  }
-  return outcome;
+  return summaryOf(c, status, bytes, messages);
 }
 
 }  // namespace check
