@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/image.h"
+#include "platform/child_process.h"
 #include "tools/check/cases.h"
 
 namespace check {
@@ -36,6 +37,14 @@ struct Outcome {
   std::vector<std::vector<Point>> written;
 };
 
+// The child's work for a case: draws each of its calls on a fresh image
+// and sends the pixels written. The program's main hands it to
+// platform::runChildIfAsked too, where a child is a new process.
+platform::ChildWork caseWork(const Draw& draw);
+
+// Besides the time limit a case has 2 GiB of memory, 1 s of processor
+// time more than its time, no processes of its own and files of at most
+// 16 MiB; it runs in a process group of its own, killed as a whole.
 constexpr std::chrono::milliseconds TIME_LIMIT{2000};
 Outcome runCase(const Case& c, const Draw& draw,
                 std::chrono::milliseconds limit = TIME_LIMIT);
