@@ -43,7 +43,8 @@ struct ChildWork {
   std::string name;
   // Runs in the child on the parent's input; its result is the child's
   // exit status. Its standard error goes to the parent too.
-  std::function<int(const std::string& input, ChildOutput& output)> run;
+  using Run = std::function<int(const std::string& input, ChildOutput& output)>;
+  Run run;
 };
 
 struct ChildLimits {

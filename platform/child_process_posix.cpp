@@ -106,8 +106,12 @@ class SignalScope {
   struct sigaction m_childEnded;
 };
 
+// Lowers a limit, never above what the process has now.
 void limit(int resource, rlim_t soft, rlim_t hard) {
-  const struct rlimit value = {soft, hard};
+  struct rlimit value;
+  if (::getrlimit(resource, &value) != 0) return;
+  value.rlim_cur = std::min(soft, value.rlim_max);
+  value.rlim_max = std::min(hard, value.rlim_max);
   ::setrlimit(resource, &value);
 }
 
@@ -124,9 +128,9 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
   (void)parent;
 #endif
   ::dup2(errors, STDERR_FILENO);
-  // A crash ends the child with its signal, unreported by any handler, and
-  // leaves no core file behind.
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+  // A crash or a limit ends the child with its signal, unreported by any
+  // handler, and leaves no core file behind.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU, SIGXFSZ})
     ::signal(sig, SIG_DFL);
   limit(RLIMIT_CORE, 0, 0);
   if (limits.memory) limit(RLIMIT_AS, *limits.memory, *limits.memory);
