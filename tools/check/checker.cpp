@@ -98,8 +98,10 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   int failed = 0;
   for (const Case& c : cases) {
     if (!wanted.count(c.shape)) continue;
-    verdicts.push_back(judge(c, runCase(c, draw, limit)));
+    verdicts.push_back({c, runCase(c, draw, limit)});
     report(out, verdicts.back());
+    // Only --out draws the pictures once the case is reported.
+    if (!toFolder) verdicts.back().summary.picture = {};
     out.flush();
     failed += !verdicts.back().pass();
   }
