@@ -1,11 +1,10 @@
 #include "tools/check/out_files.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
-#include "common/file_write.h"
+#include "platform/file_write.h"
 
 namespace check {
 
@@ -16,11 +15,14 @@ void writeOutFile(const std::string& path, const std::string& bytes) {
   const auto failed = [&](const std::string& why) {
     return std::runtime_error("unable to write " + path + why);
   };
-  struct stat status;
-  if (::lstat(path.c_str(), &status) == 0) {
-    if (!S_ISREG(status.st_mode)) throw failed(": not a regular file");
-  } else if (errno != ENOENT) {
-    throw failed("");
+  std::error_code error;
+  const auto type =
+      std::filesystem::symlink_status(std::filesystem::u8path(path), error)
+          .type();
+  if (type != std::filesystem::file_type::not_found) {
+    if (error) throw failed("");
+    if (type != std::filesystem::file_type::regular)
+      throw failed(": not a regular file");
   }
   filewrite::PendingFile file(path.substr(0, path.rfind('/') + 1));
   if (!file.write(bytes) || !file.replace(path)) throw failed("");

@@ -2,7 +2,7 @@
 
 // The files the checker writes into its --out folder. They are its own:
 // each is written complete without a name and then put in place of the
-// name in one step (common/file_write.h), so a reader never sees half a
+// name in one step (platform/file_write.h), so a reader never sees half a
 // file. Whatever else has the name (a symbolic link, a FIFO, a folder, a
 // device) is refused, never written through, opened or replaced.
 
