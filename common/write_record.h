@@ -71,15 +71,20 @@ class WriteRecord {
   // that every write keeps its colour.
   void write(const Image& image, unsigned x0, unsigned x1, unsigned y,
              const rgba8& color) {
-    // The next pixel of the open run: everything else is decided out of
-    // line, once per entry rather than once per write. One store per
-    // pixel, as drawing alone makes: the run's totals are counted once it
-    // ends.
-    if (x0 == x1 && &image == m_runImage && y == m_runY &&
-        word(color) == m_runColor) {
-      Write& run = m_writes.back();
-      if (m_runReverse ? x0 + 1 == run.x0 : x0 == run.x1 + 1) {
-        (m_runReverse ? run.x0 : run.x1) = x0;
+    // The next write of the open entry: everything else is decided out of
+    // line, once per entry rather than once per write. One store, as
+    // drawing alone makes: the entry's totals are counted once it ends.
+    if (&image == m_openImage && word(color) == m_openColor) {
+      Write& open = m_writes.back();
+      if (open.run) {
+        if (x0 == x1 && y == open.y0 &&
+            (open.reverse ? x0 + 1 == open.x0 : x0 == open.x1 + 1)) {
+          (open.reverse ? open.x0 : open.x1) = x0;
+          return;
+        }
+      } else if (x0 == open.x0 && x1 == open.x1 &&
+                 (open.reverse ? y + 1 == open.y0 : y == open.y1 + 1)) {
+        (open.reverse ? open.y0 : open.y1) = y;
         return;
       }
     }
@@ -111,14 +116,18 @@ class WriteRecord {
   std::size_t endOf(std::size_t call) const;
 
   // The writes kept, each one step of a replay.
-  std::uint64_t steps() const { return m_steps + openRunSteps(); }
+  std::uint64_t steps() const {
+    return m_steps + (m_openImage ? m_writes.back().steps() : 0);
+  }
   // The call that made write `step` (counted from 0).
   std::size_t callOfStep(std::uint64_t step) const;
   // One past the call's last write.
   std::uint64_t stepEndOf(std::size_t call) const;
 
   // Pixels written, counting each pixel of a span.
-  std::uint64_t pixelWrites() const { return m_pixelWrites + openRunSteps(); }
+  std::uint64_t pixelWrites() const {
+    return m_pixelWrites + (m_openImage ? pixelsOf(m_writes.back()) : 0);
+  }
   // Whether pixel (x, y) was written after the record filled up, so that
   // its later writes are not in it.
   bool unkept(unsigned x, unsigned y) const;
@@ -142,11 +151,15 @@ class WriteRecord {
   // Whether the write continues the last entry, which it then takes in.
   bool extendLast(const Image& image, unsigned x0, unsigned x1, unsigned y,
                   const rgba8& color);
-  // Ends the open run, counting its writes.
-  void closeRun();
-  // The writes of the open run.
-  std::uint64_t openRunSteps() const {
-    return m_runImage ? m_writes.back().steps() : 0;
+  static std::uint64_t pixelsOf(const Write& w) {
+    return (std::uint64_t(w.x1 - w.x0) + 1) * (std::uint64_t(w.y1 - w.y0) + 1);
+  }
+  // Ends the open entry, counting its writes.
+  void closeEntry() {
+    if (!m_openImage) return;
+    m_steps += m_writes.back().steps();
+    m_pixelWrites += pixelsOf(m_writes.back());
+    m_openImage = nullptr;
   }
 
   const Image* m_target;
@@ -162,11 +175,9 @@ class WriteRecord {
   // One bit per pixel, made when the record fills up.
   std::vector<std::uint64_t> m_unkept;
 
-  // The run that the next pixel may extend inline: the last entry, of the
-  // last call, in row m_runY. Null: none. Its writes are not yet in
-  // m_steps and m_pixelWrites.
-  const Image* m_runImage = nullptr;
-  unsigned m_runY = 0;
-  std::uint32_t m_runColor = 0;
-  bool m_runReverse = false;
+  // The entry that the next write may extend inline: the last one, of
+  // the last call, once it has a direction. Null: none. Its writes are not
+  // yet in m_steps and m_pixelWrites.
+  const Image* m_openImage = nullptr;
+  std::uint32_t m_openColor = 0;
 };
