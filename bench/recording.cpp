@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "common/expected_picture.h"
 #include "common/rasterizer2d.h"
 #include "common/record_views.h"
 #include "common/util.h"
@@ -88,6 +89,15 @@ void overdrawMap(benchmark::State& state, Size size) {
   }
 }
 
+// E after Many Triangles: its 10000 triangles drawn by the definitions.
+void expectedPicture(benchmark::State& state, Size size) {
+  const ManyTrianglesRecord made(size);
+  for (auto _ : state) {
+    const ExpectedPicture expected(*made.record);
+    benchmark::DoNotOptimize(expected.image().data());
+  }
+}
+
 // Left from the end of Many Triangles' replay, the slowest step there is:
 // every write but the last drawn again.
 void replayStepBack(benchmark::State& state, Size size) {
@@ -120,4 +130,5 @@ void registerRecording() {
   }
   registerSizes("views: overdraw map", overdrawMap);
   registerSizes("views: replay step back", replayStepBack);
+  registerSizesUpTo("views: expected picture", SIZES[1], expectedPicture);
 }
