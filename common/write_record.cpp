@@ -21,7 +21,8 @@ void WriteRecord::cleared(const Image& image) {
   m_unkept.clear();
   m_steps = 0;
   m_pixelWrites = 0;
-  m_openImage = nullptr;
+  m_lastImage = nullptr;
+  m_open = false;
 }
 
 void WriteRecord::call(const Image& image, const char* name,
@@ -29,6 +30,7 @@ void WriteRecord::call(const Image& image, const char* name,
   if (!recording(image)) return;
   DOTLOOM_CHECK(args.size() <= MAX_ARGS);
   closeEntry();
+  m_lastImage = nullptr;
   if (!m_callsComplete) return;
   if (m_calls.size() == MAX_CALLS) {
     // Its writes could not be told from the call before's.
@@ -51,7 +53,7 @@ inline bool WriteRecord::extendLast(const Image& image, unsigned x0,
                                     const rgba8& color) {
   // Only a single write of the last call is taken in here: an entry that
   // has a direction is open, and extended inline or not at all.
-  if (m_openImage || m_writes.size() <= m_calls.back().firstWrite) return false;
+  if (m_open || m_writes.size() <= m_calls.back().firstWrite) return false;
   Write& last = m_writes.back();
   if (last.y0 != last.y1) return false;
   const std::uint64_t first = pixelsOf(last);
@@ -73,8 +75,7 @@ inline bool WriteRecord::extendLast(const Image& image, unsigned x0,
   // Open: its writes are counted when it ends.
   m_steps -= 1;
   m_pixelWrites -= first;
-  m_openImage = &image;
-  m_openColor = word(color);
+  m_open = true;
   return true;
 }
 
@@ -95,6 +96,7 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
   if (m_writes.size() == MAX_WRITES) {
     m_complete = false;
     m_full = true;
+    m_lastImage = nullptr;
     return markUnkept(x0, x1, y);
   }
   // Field by field: a whole entry built on the stack and copied in one
@@ -105,6 +107,8 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
   entry.y0 = entry.y1 = y;
   ++m_steps;
   m_pixelWrites += x1 - x0 + 1;
+  m_lastImage = &image;
+  m_lastColor = word(color);
 }
 
 void WriteRecord::markUnkept(unsigned x0, unsigned x1, unsigned y) {

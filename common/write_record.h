@@ -71,20 +71,49 @@ class WriteRecord {
   // that every write keeps its colour.
   void write(const Image& image, unsigned x0, unsigned x1, unsigned y,
              const rgba8& color) {
-    // The next write of the open entry: everything else is decided out of
-    // line, once per entry rather than once per write. One store, as
-    // drawing alone makes: the entry's totals are counted once it ends.
-    if (&image == m_openImage && word(color) == m_openColor) {
-      Write& open = m_writes.back();
-      if (open.run) {
-        if (x0 == x1 && y == open.y0 &&
-            (open.reverse ? x0 + 1 == open.x0 : x0 == open.x1 + 1)) {
-          (open.reverse ? open.x0 : open.x1) = x0;
+    // The next write of the last entry, which it continues within the
+    // size recorded, or a pixel beside a single one that starts a run:
+    // everything else is decided
+    // out of line, once per entry rather than once per write. One store,
+    // as drawing alone makes: an entry's totals are counted once it ends.
+    if (&image == m_lastImage && word(color) == m_lastColor) {
+      Write& last = m_writes.back();
+      if (m_open) {
+        if (last.run) {
+          if (x0 == x1 && y == last.y0 &&
+              (last.reverse ? x0 + 1 == last.x0
+                            : x0 == last.x1 + 1 && x0 < m_width)) {
+            (last.reverse ? last.x0 : last.x1) = x0;
+            return;
+          }
+        } else if (x0 == last.x0 && x1 == last.x1 &&
+                   (last.reverse ? y + 1 == last.y0
+                                 : y == last.y1 + 1 && y < m_height)) {
+          (last.reverse ? last.y0 : last.y1) = y;
           return;
         }
-      } else if (x0 == open.x0 && x1 == open.x1 &&
-                 (open.reverse ? y + 1 == open.y0 : y == open.y1 + 1)) {
-        (open.reverse ? open.y0 : open.y1) = y;
+      } else if (x0 == x1 && y == last.y0 && last.x0 == last.x1 &&
+                 last.y1 == y &&
+                 ((x0 == last.x0 + 1 && x0 < m_width) || x0 + 1 == last.x0)) {
+        last.run = true;
+        last.reverse = x0 < last.x0;
+        (last.reverse ? last.x0 : last.x1) = x0;
+        --m_steps;  // counted when it ends
+        --m_pixelWrites;
+        m_open = true;
+        return;
+      }
+      // A pixel of the same call anywhere else: an entry of its own, while
+      // there is room without growing the memory.
+      if (x0 == x1 && x0 < m_width && y < m_height &&
+          m_writes.size() < m_writes.capacity() &&
+          m_writes.size() < MAX_WRITES) {
+        closeEntry();
+        Write& entry = m_writes.emplace_back();
+        entry.x0 = entry.x1 = x0;
+        entry.y0 = entry.y1 = y;
+        ++m_steps;
+        ++m_pixelWrites;
         return;
       }
     }
@@ -117,7 +146,7 @@ class WriteRecord {
 
   // The writes kept, each one step of a replay.
   std::uint64_t steps() const {
-    return m_steps + (m_openImage ? m_writes.back().steps() : 0);
+    return m_steps + (m_open ? m_writes.back().steps() : 0);
   }
   // The call that made write `step` (counted from 0).
   std::size_t callOfStep(std::uint64_t step) const;
@@ -126,7 +155,7 @@ class WriteRecord {
 
   // Pixels written, counting each pixel of a span.
   std::uint64_t pixelWrites() const {
-    return m_pixelWrites + (m_openImage ? pixelsOf(m_writes.back()) : 0);
+    return m_pixelWrites + (m_open ? pixelsOf(m_writes.back()) : 0);
   }
   // Whether pixel (x, y) was written after the record filled up, so that
   // its later writes are not in it.
@@ -156,10 +185,10 @@ class WriteRecord {
   }
   // Ends the open entry, counting its writes.
   void closeEntry() {
-    if (!m_openImage) return;
+    if (!m_open) return;
     m_steps += m_writes.back().steps();
     m_pixelWrites += pixelsOf(m_writes.back());
-    m_openImage = nullptr;
+    m_open = false;
   }
 
   const Image* m_target;
@@ -175,9 +204,12 @@ class WriteRecord {
   // One bit per pixel, made when the record fills up.
   std::vector<std::uint64_t> m_unkept;
 
-  // The entry that the next write may extend inline: the last one, of
-  // the last call, once it has a direction. Null: none. Its writes are not
-  // yet in m_steps and m_pixelWrites.
-  const Image* m_openImage = nullptr;
-  std::uint32_t m_openColor = 0;
+  // Where the next write may continue the last entry inline: the image
+  // and colour of the last call, while the last entry is that call's and
+  // the record has room. Null: the next write goes out of line.
+  const Image* m_lastImage = nullptr;
+  std::uint32_t m_lastColor = 0;
+  // The last entry has a direction (a run, or rows one above the other);
+  // its writes are not yet in m_steps and m_pixelWrites.
+  bool m_open = false;
 };
