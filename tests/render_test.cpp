@@ -206,6 +206,15 @@ TEST_F(Render, ExpectedDrawsTheCallsByTheDefinitions) {
   }
   EXPECT_EQ(run({"Many Lines", "--expected=yes", "-o", file("x.png")}).status,
             2);
+  // A call per pixel, past what a record keeps: no picture rather than a
+  // partial one.
+  const Result many = run({"Special", "--expected", "--size", "1000x600", "-o",
+                           file("special.png")});
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.err,
+            "dotloom-render: Special makes more calls than can be kept "
+            "(524288) at this size: no expected picture\n");
+  EXPECT_FALSE(fs::exists(file("special.png")));
 }
 
 TEST_F(Render, OtherSeedOtherPicture) {
