@@ -111,10 +111,10 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o,
   return "";
 }
 
-// The cases of every file, in order, or the built-in ones; false after
-// reporting every bad line of every file.
+}  // namespace
+
 bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
-               std::ostream& err) {
+               std::ostream& err, const std::string& program) {
   if (files.empty()) {
     cases = builtInCases();
     return true;
@@ -123,7 +123,7 @@ bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
   for (const std::string& name : files) {
     std::string text, error;
     if (!readCaseFile(name, text, error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << program << ": " << error << "\n";
       good = false;
       continue;
     }
@@ -134,8 +134,6 @@ bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
   }
   return good;
 }
-
-}  // namespace
 
 int runChecker(const std::vector<std::string>& args, const Draw& draw,
                std::ostream& out, std::ostream& err,
@@ -152,7 +150,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     return 0;
   }
   std::vector<Case> cases;
-  if (!loadCases(o.caseFiles, cases, err)) return 2;
+  if (!loadCases(o.caseFiles, cases, err, "dotloom-check")) return 2;
   namePictures(cases);
 
   // Text to standard output goes out case by case, as the cases run;

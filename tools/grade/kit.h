@@ -1,0 +1,36 @@
+#pragma once
+
+// The grading kit: what turns one student's rasterizer2d.cpp into a
+// dotloom-check of its own. It is a folder with kit.txt, which names the
+// compiler, its flags, the project's headers and the prebuilt rest of the
+// checker (an archive of every other source of the project and the
+// checker's main), and the libraries it links. The build folder has one
+// (grade-kit/), an install has one in share/dotloom/grade/.
+
+#include <string>
+#include <vector>
+
+namespace grade {
+
+struct Kit {
+  std::string folder;
+  std::string compiler;
+  std::vector<std::string> compileFlags, linkFlags;
+  std::string include;  // the folder "common/rasterizer2d.h" is found in
+  std::string archive;  // libdotloom_grade_kit.a
+  std::vector<std::string> libraries;
+  bool sanitized = false;  // built with sanitizers: no address-space limit
+  // kit.txt and the archive's size and time, for the build stamps.
+  std::string identity;
+};
+
+// Reads FOLDER/kit.txt, whose lines are "KEY VALUE" ("compiler", "compile",
+// "link", "include", "archive", "library", "sanitized"); relative paths are
+// taken from FOLDER. False with `error` set when it is missing or bad.
+bool readKit(const std::string& folder, Kit& kit, std::string& error);
+
+// Where the kit is when none is named: share/dotloom/grade beside the
+// installed program, else the build folder's.
+std::string defaultKitFolder();
+
+}  // namespace grade
