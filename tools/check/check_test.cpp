@@ -321,7 +321,7 @@ constexpr bool MEMORY_LIMITED = !__has_feature(address_sanitizer);
 constexpr bool MEMORY_LIMITED = true;
 #endif
 
-const Case LINE{"line test", Shape::line, {call("line 10 10 13 19")}};
+const Case LINE{"line test", Shape::line, {call("line 10 10 13 19")}, "", ""};
 
 }  // namespace
 
@@ -381,7 +381,9 @@ TEST(CheckRunner, EveryCallOnAFreshImage) {
   const Case pair{
       "pair",
       Shape::triangle,
-      {call("triangle 10 10 14 10 14 14"), call("triangle 10 10 14 14 10 14")}};
+      {call("triangle 10 10 14 10 14 14"), call("triangle 10 10 14 14 10 14")},
+      "",
+      ""};
   const Outcome outcome = runCase(pair, drawExpected);
   ASSERT_EQ(outcome.failure, "");
   ASSERT_EQ(outcome.written.size(), 2u);

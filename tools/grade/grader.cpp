@@ -303,6 +303,18 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     return 2;
   }
   if (!prepareCases(o, k.cases, err)) return 2;
+  // The students' user gets a copy of the kit it can read, in the class
+  // folder, which it must be able to enter.
+  if (k.user && (!copyKit(k.kit, o.out + "/kit", error) ||
+                 !userCanRead(*k.user, k.kit.archive))) {
+    err << "dotloom-grade: "
+        << (error.empty() ? k.user->name + " may not enter " + o.out +
+                                ": grade into a folder that others may "
+                                "enter, or name another --user"
+                          : error)
+        << "\n";
+    return 2;
+  }
   // Past a file size limit a write fails and is reported.
   std::signal(SIGXFSZ, SIG_IGN);
 

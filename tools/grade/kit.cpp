@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +65,20 @@ bool readKit(const std::string& folder, Kit& kit, std::string& error) {
   identity << status.st_size << " " << status.st_mtim.tv_sec << "."
            << status.st_mtim.tv_nsec << "\n";
   kit.identity = identity.str();
+  return true;
+}
+
+bool copyKit(Kit& kit, const std::string& folder, std::string& error) {
+  std::error_code code;
+  std::filesystem::remove_all(folder, code);
+  std::filesystem::copy(kit.folder, folder,
+                        std::filesystem::copy_options::recursive, code);
+  const std::string identity = kit.identity;
+  if (code || !readKit(folder, kit, error)) {
+    error = "unable to copy the kit to " + folder;
+    return false;
+  }
+  kit.identity = identity;
   return true;
 }
 

@@ -2,10 +2,10 @@
 
 // The grading kit: what turns one student's rasterizer2d.cpp into a
 // dotloom-check of its own. It is a folder with kit.txt, which names the
-// compiler, its flags, the project's headers and the prebuilt rest of the
-// checker (an archive of every other source of the project and the
-// checker's main), and the libraries it links. The build folder has one
-// (grade-kit/), an install has one in share/dotloom/grade/.
+// compiler and its flags, the folder of the project's headers (include/)
+// and the prebuilt rest of the checker (an archive of every other source
+// of the project and the checker's main), and the libraries it links. The
+// build folder has one (grade-kit/), an install one in share/dotloom/grade/.
 
 #include <string>
 #include <vector>
@@ -28,6 +28,11 @@ struct Kit {
 // "link", "include", "archive", "library", "sanitized"); relative paths are
 // taken from FOLDER. False with `error` set when it is missing or bad.
 bool readKit(const std::string& folder, Kit& kit, std::string& error);
+
+// Copies the kit's folder to `folder` (replacing an earlier copy) and
+// points `kit` at the copy, keeping its identity: for a user who may not
+// read the original.
+bool copyKit(Kit& kit, const std::string& folder, std::string& error);
 
 // Where the kit is when none is named: share/dotloom/grade beside the
 // installed program, else the build folder's.

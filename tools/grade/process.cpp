@@ -220,6 +220,20 @@ void chownTree(const std::string& path, unsigned uid, unsigned gid) {
   ::nftw(path.c_str(), chownEntry, 16, FTW_PHYS);
 }
 
+bool userCanRead(const User& user, const std::string& path) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                         ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0;
+    ::_exit(dropped && ::access(path.c_str(), R_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0) return false;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void reclaimTree(const std::string& path) {
   chownTree(path, ::geteuid(), ::getegid());
 }

@@ -47,6 +47,9 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
 // never what they point to).
 void chownTree(const std::string& path, unsigned uid, unsigned gid);
 
+// Whether `user` may read `path`, every folder on the way included.
+bool userCanRead(const User& user, const std::string& path);
+
 // Gives `path` and everything below it back to the grader's own user.
 void reclaimTree(const std::string& path);
 
