@@ -288,6 +288,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     err << "dotloom-grade: " << error << "\n";
     return 2;
   }
+  out << "kit: " << k.kit.folder << "\n";
   k.user = unprivilegedUser(o.user, error);
   if (!error.empty()) {
     err << "dotloom-grade: " << error << "\n";
@@ -348,7 +349,8 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
             writeFile(o.out + "/grades.json", gradesJson(grades), err) &&
             writeFile(o.out + "/index.html", classPage(grades), err) && written;
   if (!written) return 2;
-  out << "graded " << grades.size() << " submissions: " << o.out
+  out << "graded " << grades.size()
+      << (grades.size() == 1 ? " submission: " : " submissions: ") << o.out
       << "/index.html\n";
   return 0;
 }

@@ -85,7 +85,10 @@ bool copyKit(Kit& kit, const std::string& folder, std::string& error) {
 std::string defaultKitFolder() {
   const std::string self = selfPath();
   const std::string bin = self.substr(0, self.rfind('/'));
-  const std::string installed = bin + "/" DOTLOOM_GRADE_KIT_FROM_BIN;
+  const std::string installed =
+      std::filesystem::path(bin + "/" DOTLOOM_GRADE_KIT_FROM_BIN)
+          .lexically_normal()
+          .string();
   if (isFile(installed + "/kit.txt")) return installed;
   return DOTLOOM_GRADE_BUILD_KIT;
 }
