@@ -19,6 +19,13 @@ TEST_PACKAGES=(
   qt6-base-dev libqt6opengl6-dev dpkg-dev
 )
 
+# Additionally, for scripts/screenshots: the class page is drawn by a
+# headless browser.
+SCREENSHOT_PACKAGES=(
+  "${TEST_PACKAGES[@]}"
+  chromium
+)
+
 # Additionally, for the lint preset (scripts/lint, scripts/test).
 LINT_PACKAGES=(
   "${TEST_PACKAGES[@]}"

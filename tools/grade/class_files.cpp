@@ -99,7 +99,7 @@ const char* const STYLE =
     "body{font-family:sans-serif;margin:2em}"
     "table{border-collapse:collapse}"
     "th,td{border:1px solid #bbb;padding:4px 10px;text-align:right}"
-    "th:first-child,td:first-child,td.status{text-align:left}"
+    "th:first-child,td:first-child,.status,.junit{text-align:left}"
     "tr.ok td.status{color:#1a7f37} tr.bad td.status{color:#c0261e}"
     "pre{background:#f4f4f4;padding:8px;overflow-x:auto}";
 
@@ -117,7 +117,8 @@ std::string classPage(const std::vector<Grade>& grades) {
                     " submissions")
        << "<table>\n<tr><th>student</th>";
   for (const char* e : EXERCISES) page << "<th>" << e << "</th>";
-  page << "<th>total</th><th>status</th><th>JUnit</th></tr>\n";
+  page << "<th>total</th><th class=\"status\">status</th>"
+          "<th class=\"junit\">JUnit</th></tr>\n";
   for (const Grade& g : grades) {
     page << "<tr class=\"" << (g.status == Status::ok ? "ok" : "bad")
          << "\"><td><a href=\"" << htmlText(reportPage(g)) << "\">"
@@ -127,7 +128,7 @@ std::string classPage(const std::vector<Grade>& grades) {
     page << "<td><b>" << fraction(overall(g))
          << "</b></td><td class=\"status\">" << statusText(g.status);
     if (!g.message.empty()) page << ": " << htmlText(g.message);
-    page << "</td><td><a href=\"" << htmlText(junitFile(g))
+    page << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
          << "\">junit.xml</a></td></tr>\n";
   }
   page << "</table>\n<p>Each student's name opens the checker's pictures of "
