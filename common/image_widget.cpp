@@ -10,14 +10,15 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
 #include <iostream>
 
-#include "common/file_write.h"
 #include "common/flow_layout.h"
 #include "common/rasterizer2d.h"
+#include "platform/file_write.h"
 
 namespace {
 
@@ -352,12 +353,27 @@ void ImageWidget::limitSizeToContext() {
     setMaximumSize(int(limits[0] / ratio), int(limits[1] / ratio));
 }
 
+void ImageWidget::resizeEvent(QResizeEvent* e) {
+  // A framebuffer object beyond the maximum could not be made: the window
+  // would stay black. Asked back to the maximum, the window system sends
+  // the size it then has.
+  const QSize bounded = e->size().boundedTo(maximumSize());
+  if (bounded != e->size()) {
+    resize(bounded);
+    return;
+  }
+  QOpenGLWidget::resizeEvent(e);
+}
+
 void ImageWidget::resizeGL(int width, int height) {
   m_image->resize(unsigned(width) / ZOOM_FACTOR,
                   unsigned(height) / ZOOM_FACTOR);
   m_viewer.setRecord(nullptr);  // it described the picture just erased
-  showView();
+  // The title maps the mouse through the view: it must know the new sizes
+  // first, or a position over the old picture names a pixel that the
+  // smaller image no longer has.
   syncView();
+  showView();
 }
 
 void ImageWidget::syncView() {

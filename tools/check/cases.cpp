@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "tools/check/plain_text.h"
+
 namespace check {
 
 const char* name(Shape shape) {
@@ -48,12 +50,12 @@ Expectation expectationOf(const Call& call) {
 namespace {
 
 Case lines(const std::string& name, std::vector<std::vector<int>> calls) {
-  Case c{"line " + name, Shape::line, {}, "", ""};
+  Case c{"line " + name, Shape::line, {}};
   for (auto& args : calls) c.calls.push_back({Shape::line, std::move(args)});
   return c;
 }
 Case triangles(const std::string& name, std::vector<std::vector<int>> calls) {
-  Case c{"triangle " + name, Shape::triangle, {}, "", ""};
+  Case c{"triangle " + name, Shape::triangle, {}};
   for (auto& args : calls)
     c.calls.push_back({Shape::triangle, std::move(args)});
   return c;
@@ -61,9 +63,7 @@ Case triangles(const std::string& name, std::vector<std::vector<int>> calls) {
 Case circle(int mx, int my, int r) {
   return {"circle r = " + std::to_string(r),
           Shape::circle,
-          {{Shape::circle, {mx, my, r}}},
-          "",
-          ""};
+          {{Shape::circle, {mx, my, r}}}};
 }
 
 // The triangles (centre, p[i], p[i + 1]) around a closed ring of points.
@@ -177,7 +177,8 @@ std::string parseCall(const std::string& text, Call& call) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || end == word.c_str() || errno == ERANGE)
+    if (end != word.c_str() + word.size() || end == word.c_str() ||
+        errno == ERANGE)
       return "\"" + word + "\" is not a whole number";
     if (value < 0 || value > MAX_COORDINATE)
       return word + " is out of range (0 to " + std::to_string(MAX_COORDINATE) +
@@ -223,7 +224,8 @@ std::string parseCase(const std::string& line, Case& c) {
 
 }  // namespace
 
-CaseFile parseCases(const std::string& text, const std::string& fileName) {
+CaseFile parseCases(const std::string& text, const std::string& given) {
+  const std::string fileName = printable(given);
   CaseFile file;
   // Where each name was first used, so that no two cases of a file share
   // one.
@@ -231,10 +233,15 @@ CaseFile parseCases(const std::string& text, const std::string& fileName) {
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
+    const std::string where = fileName + ":" + std::to_string(number);
+    const std::string control = controlCharacterIn(line);
+    if (!control.empty()) {
+      file.errors.push_back(where + ": " + control);
+      continue;
+    }
     line = line.substr(0, line.find('#'));
     if (trim(line).empty()) continue;
-    const std::string where = fileName + ":" + std::to_string(number);
-    Case c{"", Shape::line, {}, where, ""};
+    Case c{"", Shape::line, {}, where};
     std::string error = parseCase(line, c);
     if (!c.label.empty()) {
       const auto [first, fresh] = named.emplace(c.label, number);

@@ -24,18 +24,18 @@ struct Call {
 std::string describe(const Call& call);
 Expectation expectationOf(const Call& call);
 
-// One or more calls of one primitive, each drawn on its own fresh image
-// and judged on its own; shown together (a pair of triangles sharing an
-// edge writes every pixel of their union exactly once).
+// One or more calls of one primitive, drawn together on one image and
+// judged together (a pair of triangles sharing an edge writes every pixel
+// of their union exactly once).
 struct Case {
   std::string label;  // "line octant 2", "shared diagonal" or "mine.txt:3"
   Shape shape;
   std::vector<Call> calls;
   // "mine.txt:3" for a case of a file, "" for a built-in one.
-  std::string origin;
+  std::string origin{};
   // The stem of its pictures' file names in --out, "line-octant-2"; see
   // picture_files.h.
-  std::string picture;
+  std::string picture{};
 };
 // "line(...)" or "triangle(...) + triangle(...)".
 std::string describe(const Case& c);
@@ -52,7 +52,8 @@ std::vector<Case> builtInCases();
 // the calls of a line of one primitive; "#" starts a comment; blank lines
 // are skipped. A case without a name is labelled "FILE:LINE". Every bad
 // line gives an error, "FILE:LINE: what is wrong"; with any error no case
-// is kept.
+// is kept. A control character anywhere but a tab makes a line bad; the
+// file's name in labels and messages has its control characters escaped.
 constexpr std::size_t MAX_CALLS = 64;
 struct CaseFile {
   std::vector<Case> cases;

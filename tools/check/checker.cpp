@@ -1,16 +1,16 @@
 #include "tools/check/checker.h"
 
-#include <sys/stat.h>
-
-#include <csignal>
-#include <fstream>
+#include <cstdint>
 #include <iterator>
 #include <set>
 #include <sstream>
 
-#include "common/file_write.h"
+#include "platform/file_read.h"
+#include "platform/file_write.h"
+#include "platform/signals.h"
 #include "tools/check/formats.h"
 #include "tools/check/picture_files.h"
+#include "tools/check/plain_text.h"
 #include "tools/check/report.h"
 
 namespace check {
@@ -36,31 +36,29 @@ const char* const USAGE =
     "Exit status: 0 all passed, 1 some failed, 2 usage or file error.\n";
 
 // Case files are small text; a larger one is a mistake.
-constexpr std::streamsize MAX_CASE_FILE = 1 << 20;
+constexpr std::uint64_t MAX_CASE_FILE = 1 << 20;
 
 bool readCaseFile(const std::string& name, std::string& text,
                   std::string& error) {
-  struct stat status;
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  const platform::ReadOnlyFile file(name);
+  if (file.ok() && file.size() > MAX_CASE_FILE) {
+    error = name + ": larger than 1 MiB";
+    return false;
+  }
+  text.resize(file.size());
+  if (!file.ok() ||
+      !file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) {
     error = "unable to read " + name;
     return false;
   }
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream content;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    content.write(buffer, in.gcount());
-    if (content.tellp() > MAX_CASE_FILE) {
-      error = name + ": larger than 1 MiB";
-      return false;
-    }
-  }
-  if (in.bad() || !in.eof()) {
-    error = "unable to read " + name;
-    return false;
-  }
-  text = content.str();
   return true;
+}
+
+// A report that did not reach its reader (a full disk) is no result.
+int reported(std::ostream& out, std::ostream& err, int status) {
+  if (out.flush()) return status;
+  err << "dotloom-check: unable to write the report\n";
+  return 2;
 }
 
 struct Options {
@@ -123,7 +121,7 @@ bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
   for (const std::string& name : files) {
     std::string text, error;
     if (!readCaseFile(name, text, error)) {
-      err << program << ": " << error << "\n";
+      err << program << ": " << printable(error) << "\n";
       good = false;
       continue;
     }
@@ -142,12 +140,12 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   bool help = false;
   const std::string problem = parseOptions(args, o, help);
   if (!problem.empty()) {
-    err << "dotloom-check: " << problem << "\n" << USAGE;
+    err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
     return 2;
   }
   if (help) {
     out << USAGE;
-    return 0;
+    return reported(out, err, 0);
   }
   std::vector<Case> cases;
   if (!loadCases(o.caseFiles, cases, err, "dotloom-check")) return 2;
@@ -159,18 +157,20 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   const bool streaming = o.format == Format::text && !o.toFile;
   std::ostream& sink = streaming ? out : buffer;
   std::vector<Verdict> verdicts;
+  std::vector<CaseResult> results;
   int failed = 0;
   for (const Case& c : cases) {
     if (!o.wanted.count(c.shape)) continue;
-    verdicts.push_back(judge(c, runCase(c, draw, limit)));
+    verdicts.push_back({c, runCase(c, draw, limit)});
     if (o.format == Format::text) {
       report(sink, verdicts.back());
       sink.flush();
     }
+    // Only --out draws the pictures once the case is reported.
+    if (!o.toFolder) verdicts.back().summary.picture = {};
+    results.push_back(resultOf(verdicts.back()));
     failed += !verdicts.back().pass();
   }
-  std::vector<CaseResult> results;
-  for (const Verdict& v : verdicts) results.push_back(summarize(v));
   switch (o.format) {
     case Format::text:
       sink << verdicts.size() - std::size_t(failed) << " passed, " << failed
@@ -188,9 +188,9 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   }
   // Past a file size limit a write fails and is reported, instead of the
   // signal ending the program half-way through the files.
-  if (o.toFile || o.toFolder) std::signal(SIGXFSZ, SIG_IGN);
+  if (o.toFile || o.toFolder) platform::ignoreFileSizeSignal();
   if (o.toFile && !filewrite::replaceFile(o.output, buffer.str())) {
-    err << "dotloom-check: unable to write " << o.output << "\n";
+    err << "dotloom-check: unable to write " << printable(o.output) << "\n";
     return 2;
   }
   if (!streaming && !o.toFile) out << buffer.str();
@@ -198,11 +198,11 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     std::string error;
     if (!writePictures(o.folder, verdicts, error) ||
         !replacePictureList(o.folder, pictureFiles(verdicts), error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }
   }
-  return failed ? 1 : 0;
+  return reported(out, err, failed ? 1 : 0);
 }
 
 }  // namespace check

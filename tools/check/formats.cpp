@@ -19,28 +19,26 @@ bool parseFormat(const std::string& name, Format& format) {
   return false;
 }
 
-CaseResult summarize(const Verdict& v) {
+CaseResult resultOf(const Verdict& v) {
   CaseResult r;
   r.exercise = name(v.c.shape);
   r.name = v.c.label;
   for (const Call& call : v.c.calls) r.calls.push_back(describe(call));
   r.pass = v.pass();
-  const auto first = [](std::optional<Point>& into,
-                        const std::vector<Point>& points) {
-    if (!points.empty() && (!into || points.front() < *into))
-      into = points.front();
+  const Summary& s = v.summary;
+  r.missing = s.missing;
+  r.extra = s.extra;
+  r.twice = s.twice;
+  const auto first = [](const std::vector<Point>& points) {
+    return points.empty() ? std::nullopt : std::optional<Point>(points[0]);
   };
-  for (const Judgement& j : v.judgements) {
-    r.missing += j.missing.size();
-    r.extra += j.extra.size();
-    first(r.firstMissing, j.missing);
-    first(r.firstExtra, j.extra);
-  }
-  if (!v.outcome.failure.empty())
-    r.message = v.outcome.failure;
+  r.firstMissing = first(s.firstMissing);
+  r.firstExtra = first(s.firstExtra);
+  r.firstTwice = first(s.firstTwice);
+  if (!s.failure.empty())
+    r.message = s.failure;
   else if (!r.pass)
-    r.message = std::to_string(r.missing) + " missing, " +
-                std::to_string(r.extra) + " extra";
+    r.message = s.message;
   return r;
 }
 

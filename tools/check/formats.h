@@ -30,7 +30,7 @@ struct CaseResult {
   // Why it failed, one line; "" when it passed.
   std::string message;
 };
-CaseResult summarize(const Verdict& v);
+CaseResult resultOf(const Verdict& v);
 
 // One object per case, totals per exercise and over all.
 void writeJson(std::ostream& out, const std::vector<CaseResult>& results);

@@ -115,13 +115,13 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
             "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'missing': 1, "
             "'extra': 0, 'written_twice': 0, 'first_missing': {'x': 13, 'y': "
             "19}, 'first_extra': None, 'first_written_twice': None, "
-            "'message': '1 missing, 0 extra'}\n");
+            "'message': 'end point (13, 19) not written'}\n");
 
   EXPECT_EQ(xpath(junit, "count(//testsuite)"), "1");
   EXPECT_EQ(xpath(junit, "count(//testcase)"), std::to_string(lines));
   EXPECT_EQ(xpath(junit, "count(//testcase/failure)"), "24");
   EXPECT_EQ(xpath(junit, "string(//testcase[2]/failure/@message)"),
-            "1 missing, 0 extra");
+            "end point (13, 19) not written");
   EXPECT_EQ(xpath(junit, "string(//testsuite/@failures)"), "24");
 
   const std::string text = read("r.tap");
@@ -132,7 +132,7 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
             std::string::npos);
   EXPECT_NE(text.find("not ok 2 - line octant 2: line(10, 10, 13, 19)\n"
                       "  ---\n  exercise: \"line\"\n"
-                      "  message: \"1 missing, 0 extra\"\n"
+                      "  message: \"end point (13, 19) not written\"\n"
                       "  missing: 1\n  extra: 0\n  written_twice: 0\n"
                       "  first_missing: [13, 19]\n  first_extra: null\n"
                       "  first_written_twice: null\n  ...\n"),

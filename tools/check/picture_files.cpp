@@ -1,22 +1,22 @@
 #include "tools/check/picture_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "common/file_write.h"
+#include "platform/file_read.h"
+#include "tools/check/out_files.h"
 
 namespace check {
 
 namespace {
 
 constexpr std::size_t MAX_STEM = 60;
+// A list longer than this is not one the checker wrote.
+constexpr std::uint64_t MAX_LIST = 16 << 20;
 const char* const KINDS[] = {"expected", "actual", "difference"};
 
 }  // namespace
@@ -59,7 +59,7 @@ std::vector<std::string> pictureFiles(const std::vector<Verdict>& verdicts) {
   for (const Verdict& v : verdicts) {
     if (v.pass()) continue;
     // A case whose calls did not all return has no actual picture.
-    const std::size_t kinds = v.outcome.failure.empty() ? 3 : 1;
+    const std::size_t kinds = v.summary.failure.empty() ? 3 : 1;
     for (std::size_t k = 0; k < kinds; ++k)
       files.push_back(v.c.picture + "-" + KINDS[k] + ".png");
   }
@@ -94,20 +94,33 @@ bool replacePictureList(const std::string& folder,
                         std::string& error) {
   const std::string list = folder + "/" + PICTURE_LIST;
   const std::set<std::string> keep(written.begin(), written.end());
-  std::ifstream previous(list);
+  // The list is read only when it is a regular file of a sane size: a
+  // FIFO or device at its name is not waited on.
+  const platform::ReadOnlyFile file(list);
+  std::string text;
+  if (file.ok() && file.size() <= MAX_LIST) {
+    text.resize(file.size());
+    if (!file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size()))
+      text.clear();
+  }
+  std::istringstream previous(text);
   std::string name;
   while (std::getline(previous, name)) {
     if (keep.count(name) || !isPictureName(name)) continue;
-    const std::string path = folder + "/" + name;
-    struct stat status;
-    if (::lstat(path.c_str(), &status) == 0 &&
-        (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)))
-      ::unlink(path.c_str());
+    // A link goes, never what it points to; a folder stays.
+    const std::filesystem::path path = folder + "/" + name;
+    std::error_code code;
+    const auto type = std::filesystem::symlink_status(path, code).type();
+    if (type == std::filesystem::file_type::regular ||
+        type == std::filesystem::file_type::symlink)
+      std::filesystem::remove(path, code);
   }
   std::ostringstream names;
   for (const std::string& file : written) names << file << "\n";
-  if (!filewrite::replaceFile(list, names.str())) {
-    error = "unable to write " + list;
+  try {
+    writeOutFile(list, names.str());
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
   return true;

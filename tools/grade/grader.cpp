@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "common/file_write.h"
+#include "platform/file_write.h"
 #include "tools/check/checker.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/json_read.h"

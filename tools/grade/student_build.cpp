@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/file_write.h"
+#include "platform/file_write.h"
 
 namespace grade {
 
