@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,10 +96,11 @@ void judgeAll(const std::vector<Fixture>& fixtures) {
     EXPECT_EQ(j.pass(), f.pass)
         << j.missing << " missing, " << j.extra << " extra, " << j.twice
         << " written twice; marks:" << picture(marksOf(j, f.rows));
-    if (!f.marks.empty())
+    if (!f.marks.empty()) {
       EXPECT_EQ(marksOf(j, f.rows), f.marks)
           << "expected:" << picture(f.marks)
           << "\nactual:" << picture(marksOf(j, f.rows));
+    }
   }
 }
 
@@ -383,6 +386,41 @@ TEST(CheckCases, TableCoversEveryExercise) {
           EXPECT_LT(p.y, size.height - MARGIN);
         }
   }
+}
+
+namespace {
+
+// Whether a line drawn by adding up float steps, one pixel per step along
+// the major axis, rounded, leaves the ideal line somewhere: it does only
+// on long lines, so only long cases catch it.
+bool floatStepsDrift(const Call& line) {
+  const std::vector<int>& a = line.args;
+  const int dx = a[2] - a[0], dy = a[3] - a[1];
+  const int steps = std::max(std::abs(dx), std::abs(dy));
+  const Expectation slots = expectLine(a[0], a[1], a[2], a[3]);
+  float x = float(a[0]), y = float(a[1]);
+  for (int i = 0; i <= steps; ++i) {
+    const Point p{int(std::lround(x)), int(std::lround(y))};
+    if (std::find(slots[i].begin(), slots[i].end(), p) == slots[i].end())
+      return true;
+    x += float(dx) / float(steps);
+    y += float(dy) / float(steps);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(CheckCases, LongLinesCatchFloatDriftInEveryOctant) {
+  std::set<int> caught;
+  for (const Case& c : builtInCases())
+    for (const Call& line : c.calls)
+      if (line.shape == Shape::line && floatStepsDrift(line))
+        for (int octant = 0; octant < OCTANTS; ++octant)
+          if (inOctant(octant, line.args[2] - line.args[0],
+                       line.args[3] - line.args[1]))
+            caught.insert(octant);
+  EXPECT_EQ(caught.size(), std::size_t(OCTANTS));
 }
 
 TEST(CheckCases, FileCasesAndComments) {
