@@ -763,6 +763,28 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/01-actual.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/22-expected.png"))
       << "zero length passed";
+
+  // Written twice has a colour of its own: (12, 12) of a triangle that
+  // writes its diagonal twice is column 6 from x 6, row 6 from y 18.
+  const std::string lower = dir + "/lower.txt";
+  std::ofstream(lower) << "triangle 10 10 14 10 14 14\n";
+  const Checked twice = checkWith({"--cases", lower, "--out", dir + "/pair"},
+                                  [](Image& image, const Call& c) {
+                                    drawExpected(image, c);
+                                    for (int i = 11; i <= 13; ++i)
+                                      for (int n = 0; n < 2; ++n)
+                                        write(image, i, i);
+                                  });
+  EXPECT_EQ(twice.status, 1) << twice.out;
+  const Image colours =
+      Image::load(filesystem::path((dir + "/pair/01-difference.png").c_str()));
+  const rgba8 orange = at(colours, 6, 6);
+  EXPECT_TRUE(orange.r > 200 && orange.g > 100 && orange.b < 100)
+      << int(orange.r) << " " << int(orange.g) << " " << int(orange.b);
+  std::ifstream pairIndex(dir + "/pair/index.html");
+  std::stringstream pairPage;
+  pairPage << pairIndex.rdbuf();
+  EXPECT_NE(pairPage.str().find("orange written twice"), std::string::npos);
 }
 
 // Runs the line cases with --out DIR under a file size limit of 128
