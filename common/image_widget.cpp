@@ -16,9 +16,9 @@
 #include <QWheelEvent>
 #include <iostream>
 
-#include "common/file_write.h"
 #include "common/flow_layout.h"
 #include "common/rasterizer2d.h"
+#include "platform/file_write.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
 #include "tools/check/checker.h"
 
-#include <sys/stat.h>
-
-#include <csignal>
-#include <fstream>
+#include <cstdint>
 #include <iterator>
 #include <set>
-#include <sstream>
 
+#include "platform/file_read.h"
+#include "platform/signals.h"
 #include "tools/check/report.h"
 
 namespace check {
@@ -28,30 +26,21 @@ const char* const USAGE =
     "Exit status: 0 all passed, 1 some failed, 2 usage or file error.\n";
 
 // Case files are small text; a larger one is a mistake.
-constexpr std::streamsize MAX_CASE_FILE = 1 << 20;
+constexpr std::uint64_t MAX_CASE_FILE = 1 << 20;
 
 bool readCaseFile(const std::string& name, std::string& text,
                   std::string& error) {
-  struct stat status;
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  const platform::ReadOnlyFile file(name);
+  if (file.ok() && file.size() > MAX_CASE_FILE) {
+    error = name + ": larger than 1 MiB";
+    return false;
+  }
+  text.resize(file.size());
+  if (!file.ok() ||
+      !file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) {
     error = "unable to read " + name;
     return false;
   }
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream content;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    content.write(buffer, in.gcount());
-    if (content.tellp() > MAX_CASE_FILE) {
-      error = name + ": larger than 1 MiB";
-      return false;
-    }
-  }
-  if (in.bad() || !in.eof()) {
-    error = "unable to read " + name;
-    return false;
-  }
-  text = content.str();
   return true;
 }
 
@@ -121,7 +110,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   if (toFolder) {
     // Past a file size limit a write fails and is reported, instead of
     // the signal ending the program half-way through the pictures.
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::ignoreFileSizeSignal();
     std::string error;
     if (!writePictures(folder, verdicts, error)) {
       err << "dotloom-check: " << error << "\n";

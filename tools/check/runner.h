@@ -7,12 +7,21 @@
 
 #include <chrono>
 
+#include "platform/child_process.h"
 #include "tools/check/cases.h"
 #include "tools/check/drawing.h"
 #include "tools/check/summary.h"
 
 namespace check {
 
+// The child's work for a case: draws and judges it and sends the summary.
+// The program's main hands it to platform::runChildIfAsked too, where a
+// child is a new process.
+platform::ChildWork caseWork(const Draw& draw);
+
+// Besides the time limit a case has 2 GiB of memory, 1 s of processor
+// time more than its time, no processes of its own and files of at most
+// 16 MiB; it runs in a process group of its own, killed as a whole.
 constexpr std::chrono::milliseconds TIME_LIMIT{2000};
 // The case judged (drawAndJudge) in a child process; when the calls do not
 // all return, the summary's failure says why: "timed out", "check failed:

@@ -6,7 +6,6 @@
 // row. The same seed and size give the same file on every run.
 #include <QString>
 #include <QTime>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +14,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/file_write.h"
 #include "common/image.h"
 #include "common/util.h"
 #include "dotloom/scenes.h"
+#include "platform/console.h"
+#include "platform/file_write.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -198,11 +199,10 @@ int flushed(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef SIGXFSZ
   // Past a file size limit the write fails and is reported, instead of the
   // signal ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  platform::ignoreFileSizeSignal();
+  platform::useUtf8Console();
   if (argc == 2 &&
       (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::fputs(USAGE, stdout);
