@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <set>
 #include <sstream>
@@ -429,7 +432,7 @@ TEST(CheckCases, FileCasesAndComments) {
       "line 2 3 40 17\n"
       "\n"
       "  triangle 0 0 30 0 0 20   # a right angle\n"
-      "circle\t20 20 9\n",
+      "circle\t20 20 9\r\n",
       "mine.txt");
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.cases.size(), 3u);
@@ -456,12 +459,27 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
        "mine.txt:1: circle(5, 20, 9) reaches below 0 (the image starts at 0)"},
       {"# nothing\n\n", "mine.txt: no cases"},
       {"", "mine.txt: no cases"},
+      // Control characters, anywhere but a tab or the \r of "\r\n".
+      {std::string("line 2\0junk 3 40 17\n", 21),
+       "mine.txt:1: control character \\x00 at column 7"},
+      {"line 1 1 5 5\ncircle 9 9 3 \x1b[2J\n",
+       "mine.txt:2: control character \\x1b at column 14"},
+      {"# a bell \a\nline 1 1 5 5\n",
+       "mine.txt:1: control character \\x07 at column 10"},
+      {"line 1 1 5 5\x7f\n",
+       "mine.txt:1: control character \\x7f at column 13"},
+      {"line 1 1\r 5 5\n", "mine.txt:1: control character \\x0d at column 9"},
   };
   for (const auto& [text, error] : cases) {
     const CaseFile file = parseCases(text, "mine.txt");
     EXPECT_EQ(file.error, error) << text;
     EXPECT_TRUE(file.cases.empty()) << text;
   }
+  // The file's name is printed with its control characters escaped.
+  EXPECT_EQ(parseCases("lin 1\n", "a\x1b[31m.txt").error,
+            "a\\x1b[31m.txt:1: unknown primitive \"lin\"");
+  EXPECT_EQ(parseCases("line 1 1 5 5\n", "a\tb").cases.at(0).label,
+            "a\\x09b:1");
 }
 
 namespace {
@@ -609,9 +627,10 @@ TEST(CheckDrawing, TooManyWritesToJudge) {
   const Summary summary = drawAndJudge(line, [](Image& image, const Call&) {
     WriteRecord* record = Rasterizer2D::activeRecord();
     ASSERT_NE(record, nullptr);
+    // Pixels that no entry of the record can take together.
     for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES; ++i)
-      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2), 2,
-                    {0, 0, 0, 255});
+      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2),
+                    2 + unsigned(i % 2), {0, 0, 0, 255});
   });
   EXPECT_EQ(summary.failure,
             "too many writes to judge: line(2, 2, 6, 4) made more than " +
@@ -700,6 +719,12 @@ TEST(CheckProgram, ExitStatusAndReport) {
 
 TEST(CheckProgram, UsageAndFileErrors) {
   EXPECT_EQ(checkWith({"--help"}, drawExpected).status, 0);
+  const Checked control = checkWith({"--bo\x1bgus"}, drawExpected);
+  EXPECT_EQ(control.status, 2);
+  EXPECT_EQ(control.err.rfind(
+                "dotloom-check: unknown argument \"--bo\\x1bgus\"\n", 0),
+            0u)
+      << control.err;
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"lines"},
                                              {"--cases"},
@@ -785,6 +810,60 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   std::stringstream pairPage;
   pairPage << pairIndex.rdbuf();
   EXPECT_NE(pairPage.str().find("orange written twice"), std::string::npos);
+}
+
+// A report that cannot be written, as to a full disk, is an error, whatever
+// the cases gave.
+TEST(CheckProgram, UnwrittenReportIsAnError) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"circle"}}) {
+    std::ostream lost(nullptr);  // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(runChecker(args, drawExpected, lost, err), 2) << args[0];
+    EXPECT_EQ(err.str(), "dotloom-check: unable to write the report\n");
+  }
+}
+
+// The files in DIR are the checker's own: an earlier one is replaced, but
+// a link there is never written through and a FIFO never opened (which
+// would wait for a reader for ever); the checker stops with status 2.
+TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
+  const std::string dir = testing::TempDir() + "dotloom_check_special";
+  const std::string outside = testing::TempDir() + "dotloom_check_outside";
+  namespace fs = std::filesystem;
+  for (const char* name : {"index.html", "02-expected.png"}) {
+    for (const char* kind : {"file", "link", "fifo", "folder"}) {
+      SCOPED_TRACE(std::string(kind) + " at " + name);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::ofstream(outside) << "keep";
+      const std::string path = dir + "/" + name;
+      if (kind == std::string("file")) std::ofstream(path) << "old";
+      if (kind == std::string("link")) fs::create_symlink(outside, path);
+      if (kind == std::string("fifo")) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      }
+      if (kind == std::string("folder")) fs::create_directory(path);
+      ::alarm(60);  // a hang ends the test instead of the test run
+      const Checked run = checkWith({"line", "--out", dir}, drawAllButTheEnd);
+      ::alarm(0);
+      if (kind == std::string("file")) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(dir + "/index.html"));
+        EXPECT_GT(fs::file_size(path), 3u);
+      } else {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "dotloom-check: unable to write " + path +
+                               ": not a regular file\n");
+      }
+      std::ifstream kept(outside);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+      EXPECT_EQ(fs::is_symlink(path), kind == std::string("link"));
+      EXPECT_EQ(fs::is_fifo(path), kind == std::string("fifo"));
+    }
+  }
+  fs::remove_all(dir);
+  fs::remove(outside);
 }
 
 // Runs the line cases with --out DIR under a file size limit of 128
