@@ -59,7 +59,8 @@ Counts drawCounted(const Case& c, const Draw& draw, std::string& failure) {
       return counts;
     }
     for (const WriteRecord::Write& w : record.writes())
-      for (unsigned x = w.x0; x <= w.x1; ++x) counts.add(int(x), int(w.y));
+      for (unsigned y = w.y0; y <= w.y1; ++y)
+        for (unsigned x = w.x0; x <= w.x1; ++x) counts.add(int(x), int(y));
   }
   const rgba8* pixel = image.data();
   for (int y = 0; y < size.height; ++y)
