@@ -25,6 +25,7 @@
 #include "external/filesystem/path.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/drawing.h"
+#include "tools/check/picture_files.h"
 #include "tools/check/report.h"
 #include "tools/check/runner.h"
 
@@ -821,8 +822,9 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
                                         write(image, i, i);
                                   });
   EXPECT_EQ(twice.status, 1) << twice.out;
+  const std::string named = safeStem(lower + ":1") + "-difference.png";
   const Image colours =
-      Image::load(filesystem::path((dir + "/pair/01-difference.png").c_str()));
+      Image::load(filesystem::path((dir + "/pair/" + named).c_str()));
   const rgba8 orange = at(colours, 6, 6);
   EXPECT_TRUE(orange.r > 200 && orange.g > 100 && orange.b < 100)
       << int(orange.r) << " " << int(orange.g) << " " << int(orange.b);

@@ -94,7 +94,8 @@ TEST(CheckEscape, EveryFormatsSpecialBytes) {
 }
 
 // Every format on the line cases of a primitive that drops each line's
-// end: one entry per case, 24 failures, parsed by xmllint and Python.
+// end: one entry per case, all but the zero-length line failed, parsed by
+// xmllint and Python.
 TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
   const std::string json = path("r.json"), junit = path("r.xml"),
                     tap = path("r.tap");
@@ -105,11 +106,18 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
     EXPECT_EQ(run.status, 1) << format << run.err;
     EXPECT_EQ(run.out, "") << format << ": all of it in the file";
   }
-  const std::size_t lines = 25;
+  std::size_t lines = 0, zero = 0;
+  for (const Case& c : builtInCases())
+    if (c.shape == Shape::line && ++lines && c.label == "line zero length")
+      zero = lines;
+  ASSERT_GT(zero, 2u);
+  const std::string all = std::to_string(lines);
+  const std::string failed = std::to_string(lines - 1);
   EXPECT_EQ(python(json, "len(d[\"cases\"]), d[\"passed\"], d[\"failed\"]"),
-            "25 1 24\n");
+            all + " 1 " + failed + "\n");
   EXPECT_EQ(python(json, "d[\"exercises\"]"),
-            "[{'exercise': 'line', 'passed': 1, 'failed': 24, 'total': 25}]\n");
+            "[{'exercise': 'line', 'passed': 1, 'failed': " + failed +
+                ", 'total': " + all + "}]\n");
   EXPECT_EQ(python(json, "d[\"cases\"][1]"),
             "{'exercise': 'line', 'name': 'line octant 2', 'calls': "
             "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'missing': 1, "
@@ -118,17 +126,20 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
             "'message': 'end point (13, 19) not written'}\n");
 
   EXPECT_EQ(xpath(junit, "count(//testsuite)"), "1");
-  EXPECT_EQ(xpath(junit, "count(//testcase)"), std::to_string(lines));
-  EXPECT_EQ(xpath(junit, "count(//testcase/failure)"), "24");
+  EXPECT_EQ(xpath(junit, "count(//testcase)"), all);
+  EXPECT_EQ(xpath(junit, "count(//testcase/failure)"), failed);
   EXPECT_EQ(xpath(junit, "string(//testcase[2]/failure/@message)"),
             "end point (13, 19) not written");
-  EXPECT_EQ(xpath(junit, "string(//testsuite/@failures)"), "24");
+  EXPECT_EQ(xpath(junit, "string(//testsuite/@failures)"), failed);
 
   const std::string text = read("r.tap");
-  EXPECT_EQ(text.rfind("TAP version 13\n1..25\nnot ok 1 - line octant 1: ", 0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("TAP version 13\n1.." + all + "\nnot ok 1 - line octant 1: ",
+                 0),
+      0u)
       << text;
-  EXPECT_NE(text.find("\nok 22 - line zero length: line(10, 10, 10, 10)\n"),
+  EXPECT_NE(text.find("\nok " + std::to_string(zero) +
+                      " - line zero length: line(10, 10, 10, 10)\n"),
             std::string::npos);
   EXPECT_NE(text.find("not ok 2 - line octant 2: line(10, 10, 13, 19)\n"
                       "  ---\n  exercise: \"line\"\n"
@@ -138,7 +149,8 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
                       "  first_written_twice: null\n  ...\n"),
             std::string::npos)
       << text;
-  EXPECT_EQ(text.substr(text.size() - 22), "# 1 passed, 24 failed\n");
+  const std::string last = "# 1 passed, " + failed + " failed\n";
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
 }
 
 // A primitive's exception text reaches the message as it is: control

@@ -208,8 +208,18 @@ TEST_F(Grade, RebuildsOnlyWhatChanged) {
   write("class/as-shipped.cpp", exerciseFile() + "\n// changed\n");
   ASSERT_EQ(runGrader(path("class") + out).status, 0);
   EXPECT_NE(std::filesystem::last_write_time(binary), built);
-  EXPECT_NE(read("out/grades.csv").find("\nsyntax,0/25,0/17,0/6,0/48,"),
-            std::string::npos)
+  const std::vector<std::string> builtIn = checkerScores({});
+  std::string none = "\nsyntax";
+  int all = 0;
+  for (const std::string& score : builtIn) {
+    const std::string total = score.substr(score.find('/') + 1);
+    none += ",0/" + total;
+    all += std::stoi(total);
+  }
+  EXPECT_NE(
+      read("out/grades.csv")
+          .find(none + ",0/" + std::to_string(all) + ",does not compile\n"),
+      std::string::npos)
       << "the built-in cases";
 }
 
