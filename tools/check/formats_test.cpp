@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/rasterizer2d.h"
 #include "tests/temp_folder.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/picture_files.h"
@@ -181,6 +183,40 @@ TEST_F(Formats, HostileMessagesStayParsable) {
   EXPECT_EQ(xpath(path("junit"), "count(//testcase/failure)"), "2");
   EXPECT_EQ(xpath(path("junit"), "string(//testcase[1]/@name)"),
             "a <b> & \"c\" d ]]>");
+}
+
+// A grouped pair of triangles that both write their shared diagonal: the
+// case fails as written twice, in every format.
+TEST_F(Formats, GroupedPairWrittenTwice) {
+  const std::string cases =
+      write("mine.txt",
+            "shared diagonal: triangle 4 4 24 4 24 24; triangle 4 4 24 "
+            "24 4 24\n");
+  // Each triangle its own pixels and the diagonal's others too.
+  const Draw diagonalTwice = [](Image& image, const Call& call) {
+    Rasterizer2D rast(image);
+    std::vector<Point> own;
+    for (const Slot& slot : expectationOf(call)) own.push_back(slot[0]);
+    for (int i = 5; i <= 23; ++i)
+      if (std::find(own.begin(), own.end(), Point{i, i}) == own.end())
+        own.push_back({i, i});
+    for (const Point& p : own) rast.rectangle(p.x, p.y, p.x, p.y);
+  };
+  for (const char* format : {"json", "junit"}) {
+    const Checked run = checkWith(
+        {"--cases", cases, "--format", format, "--output", path(format)},
+        diagonalTwice);
+    EXPECT_EQ(run.status, 1) << run.err;
+  }
+  EXPECT_EQ(python(path("json"),
+                   "[(c[\"name\"], c[\"verdict\"], c[\"written_twice\"] > 0, "
+                   "c[\"first_written_twice\"] is not None, \"written twice\" "
+                   "in c[\"message\"], len(c[\"calls\"])) for c in "
+                   "d[\"cases\"]]"),
+            "[('shared diagonal', 'fail', True, True, True, 2)]\n");
+  EXPECT_NE(xpath(path("junit"), "string(//testcase/failure/@message)")
+                .find("written twice"),
+            std::string::npos);
 }
 
 TEST(CheckOptions, BadFormatsAndOutputs) {
