@@ -8,11 +8,12 @@ include(CMakePackageConfigHelpers)
 
 set(DOTLOOM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dotloom)
 
-install(TARGETS dotloom_core dotloom_window dotloom_common
+install(TARGETS dotloom_platform dotloom_core dotloom_window dotloom_common
   EXPORT dotloomTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 )
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/common ${PROJECT_SOURCE_DIR}/external
+  ${PROJECT_SOURCE_DIR}/platform
   DESTINATION ${DOTLOOM_INSTALL_INCLUDEDIR}
   COMPONENT development
   FILES_MATCHING PATTERN "*.h"

@@ -2,13 +2,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QString>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,15 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "common/file_write.h"
 #include "common/png_chunks.h"
 #include "external/filesystem/path.h"
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/file_read.h"
+#include "platform/file_write.h"
 
 namespace {
 
@@ -198,15 +189,7 @@ void Image::save(const filesystem::path& path) const {
   } catch (const std::runtime_error&) {
     throw failed();
   }
-#if defined(_WIN32)
-  QSaveFile file(QString::fromUtf8(name.c_str()));
-  const bool saved =
-      file.open(QIODevice::WriteOnly) &&
-      file.write(png.data(), qint64(png.size())) == qint64(png.size()) &&
-      file.commit();
-#else
   const bool saved = filewrite::replaceFile(name, png);
-#endif
   if (!saved) throw failed();
 }
 
@@ -217,44 +200,24 @@ Image Image::load(const filesystem::path& path) {
   };
   if (!usableName(name)) throw failed();
   std::string bytes;
-#if defined(_WIN32)
-  QFile file(QString::fromUtf8(name.c_str()));
-  if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-    throw failed();
-  const QByteArray all = file.readAll();
-  bytes.assign(all.constData(), std::size_t(all.size()));
-#else
   // Regular files only, so a directory, a FIFO or a device is refused
   // instead of blocking or reading without end.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw failed();
-  const auto read = [fd](std::uint64_t offset, unsigned char* out,
-                         std::size_t count) {
-    while (count > 0) {
-      const ssize_t n = ::pread(fd, out, count, off_t(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      out += n;
-      offset += std::uint64_t(n);
-      count -= std::size_t(n);
-    }
-    return true;
+  const platform::ReadOnlyFile file(name);
+  const auto read = [&file](std::uint64_t offset, unsigned char* out,
+                            std::size_t count) {
+    return file.read(offset, out, count);
   };
   // The chunks are checked on the file itself, so that nothing they claim
   // is read into memory before it has passed; reading stops after IEND.
-  struct stat status;
   std::uint64_t length = 0;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-    length = pngchunks::checkedLength(std::uint64_t(status.st_size), read,
-                                      LOAD_PIXEL_LIMIT);
+  if (file.ok())
+    length = pngchunks::checkedLength(file.size(), read, LOAD_PIXEL_LIMIT);
   if (length > 0) {
     bytes.resize(length);
     if (!read(0, reinterpret_cast<unsigned char*>(&bytes[0]), length))
       length = 0;
   }
-  ::close(fd);
   if (length == 0) throw failed();
-#endif
   try {
     return fromPng(bytes);
   } catch (const std::runtime_error&) {

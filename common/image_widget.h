@@ -15,6 +15,7 @@
 class FlowLayout;
 class QKeyEvent;
 class QMouseEvent;
+class QResizeEvent;
 class QWheelEvent;
 class QTimer;
 
@@ -74,6 +75,9 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
 
  protected:
   void limitSizeToContext();
+  // Holds the window to that size also where nothing else does: without a
+  // window manager, the window system resizes it as asked.
+  void resizeEvent(QResizeEvent* e) override;
 
   // Dragging with the left button pans, starting over the image.
   void mousePressEvent(QMouseEvent* e) override;
@@ -98,6 +102,8 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   void endDrag();
   // Follows the mouse for the readout; none over a button.
   void hover(const QPointF& position);
+  // Hears the mouse entering a button.
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void updateTitle();
 
   GLuint m_texture = 0;  // holds the shown image while it is drawn

@@ -8,6 +8,8 @@
 #include "common/image_widget.h"
 #include "dotloom/scenes.h"
 #include "dotloom/start_up.h"
+#include "platform/console.h"
+#include "platform/signals.h"
 
 ImageWidget* widget = nullptr;
 
@@ -54,7 +56,11 @@ void openWindow() {
 
 #ifndef DOTLOOM_NO_MAIN
 int main(int argc, char** argv) {
-  ignoreWriteSignals();
+  // A write to a standard error that has gone away or beyond the file
+  // size limit fails with an error the program reports or shrugs off,
+  // instead of killing it.
+  platform::ignoreWriteSignals();
+  platform::useUtf8Console();
   QApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
   const std::unique_ptr<QApplication> app = createApplication(argc, argv);
   if (!openGlAvailable()) return 1;

@@ -1,12 +1,10 @@
 #include "dotloom/start_up.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,7 +58,7 @@ class HeldMessages {
                    name.isEmpty() ? "" : " ", name.constData());
       std::fflush(stderr);
       // Inside the application's constructor: nothing may run after this.
-      _exit(1);
+      std::_Exit(1);
     }
     if (type == QtFatalMsg) {
       passOn();
@@ -82,11 +80,6 @@ bool HeldMessages::s_displayFailed = false;
 QString HeldMessages::s_display;
 
 }  // namespace
-
-void ignoreWriteSignals() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-}
 
 std::unique_ptr<QApplication> createApplication(int& argc, char** argv) {
   HeldMessages messages;

@@ -2,7 +2,7 @@
 // file size limit or a real signal, no name ever holds a partial file, and
 // a name that anything already has is never taken over.
 
-#include "common/file_write.h"
+#include "platform/file_write.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

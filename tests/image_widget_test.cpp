@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -273,6 +274,19 @@ class ImageWidgetTest : public QObject {
   void hideButtons() {
     QTest::keyClick(m_widget.get(), Qt::Key_Tab);
     QCOMPARE(visibility(), all(1, false));
+  }
+  // Resizes the window as another X client would, past the widget.
+  void resizeThroughX(QSize size) {
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    QVERIFY(!xcb_connection_has_error(x));
+    const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(x, xcb_window_t(m_widget->winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    // A reply comes once the server has done what was asked before.
+    free(xcb_get_geometry_reply(
+        x, xcb_get_geometry(x, xcb_window_t(m_widget->winId())), nullptr));
+    xcb_disconnect(x);
   }
   // Moves the mouse there through the window and returns the title.
   QString hover(QPoint p) {
@@ -807,8 +821,16 @@ class ImageWidgetTest : public QObject {
 
   // The window never grows beyond what its OpenGL context can draw: a
   // resize past the limit stops there, and the image is drawn up to the
-  // far edge instead of a black window.
+  // far edge instead of a black window. Without a window manager nothing
+  // holds a window to its maximum size: the X server resizes it as any
+  // client asks, and the window goes back to the limit itself.
+  void sizeStopsAtTheContextsLimit_data() {
+    QTest::addColumn<bool>("throughX");
+    QTest::newRow("asked of the widget") << false;
+    QTest::newRow("set by the X server") << true;
+  }
   void sizeStopsAtTheContextsLimit() {
+    QFETCH(bool, throughX);
     m_widget->makeCurrent();
     QOpenGLFunctions* gl = m_widget->context()->functions();
     GLint viewport[2] = {0, 0}, texture = 0, renderbuffer = 0;
@@ -825,7 +847,10 @@ class ImageWidgetTest : public QObject {
     // Wide and short, then narrow and tall, to keep the buffers small.
     for (const QSize& asked : {QSize(limit.width() + 1000, 120),
                                QSize(240, limit.height() + 1000)}) {
-      m_widget->resize(asked);
+      if (throughX)
+        resizeThroughX(asked * ratio);
+      else
+        m_widget->resize(asked);
       const QSize expected = asked.boundedTo(limit);
       QTRY_COMPARE(m_widget->size(), expected);
       const unsigned width = unsigned(expected.width()) / 4;

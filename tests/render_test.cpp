@@ -114,13 +114,16 @@ TEST_F(Render, ListsTheLabelsInButtonOrder) {
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "");
 
-  // Into a full disk.
-  const Result full = run({"--list"}, [] {
-    const int devFull = open("/dev/full", O_WRONLY);
-    if (devFull >= 0) dup2(devFull, 1);
-  });
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "dotloom-render: unable to write the list\n");
+  // Into a full disk: the list, and the help.
+  for (const char* what : {"list", "help"}) {
+    const Result full = run({std::string("--") + what}, [] {
+      const int devFull = open("/dev/full", O_WRONLY);
+      if (devFull >= 0) dup2(devFull, 1);
+    });
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, std::string("dotloom-render: unable to write the ") +
+                            what + "\n");
+  }
 }
 
 // Each scene, twice with one seed: the same bytes, and the picture the scene
@@ -198,6 +201,16 @@ TEST_F(Render, RefusesBadArguments) {
       {{scene, "--size", "4294967297x1", "-o", o}, "\"4294967297x1\""},
       {{scene, "--size", "10000x10000", "-o", o}, "10000x10000"},
       {{scene, "--size", "4096x4096", "--zoom", "3", "-o", o}, "4096x4096"},
+      // More than the PNG codec takes across or high.
+      {{scene, "--size", "1000001x1", "-o", o}, "bad size \"1000001x1\""},
+      {{scene, "--size", "1x1000001", "-o", o}, "bad size \"1x1000001\""},
+      {{scene, "--size", "500001x1", "--zoom", "2", "-o", o},
+       "bad size \"500001x1\" at zoom 2"},
+      // Sizes whose products wrap around in 64 bits.
+      {{scene, "--size", "67108864x67108864", "--zoom", "64", "-o", o},
+       "bad size \"67108864x67108864\" at zoom 64"},
+      {{scene, "--size", "67108864x1", "--zoom", "64", "-o", o},
+       "bad size \"67108864x1\" at zoom 64"},
       {{scene, "--zoom", "0", "-o", o}, "\"0\""},
       {{scene, "--seed", "-1", "-o", o}, "\"-1\""},
       {{scene, "--seed", "4294967296", "-o", o}, "\"4294967296\""},
@@ -228,7 +241,7 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
   const auto failsFor = [&](const std::string& name,
                             const std::function<void()>& prepare = {}) {
     const Result result = run({scene, "-o", name}, prepare);
-    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "unable to save " + name + "\n");
   };
 
@@ -237,13 +250,21 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
   failsFor(file("folder"));
   failsFor(file("folder") / "");
   EXPECT_TRUE(fs::is_empty(file("folder")));
+  // A trailing "/" names a folder, never the file or a new file without
+  // it.
+  std::ofstream(file("existing.png")) << "keep";
+  failsFor(file("existing.png").string() + "/");
+  EXPECT_EQ(readFile(file("existing.png")), "keep");
+  failsFor(file("newdir").string() + "/");
+  fs::remove(file("existing.png"));
   // Never a rename onto a device, which root could otherwise do.
   failsFor("/dev/null");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  // A full disk, as a file size limit.
+  // A full disk, as a file size limit set as `ulimit -f 1` does, with the
+  // signal it sends left to end the program.
   failsFor(file("big.png"), [] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit tiny = {100, 100};
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit tiny = {1024, 1024};
     setrlimit(RLIMIT_FSIZE, &tiny);
   });
   std::vector<std::string> left = entries();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/check/plain_text.h"
+
 namespace check {
 
 const char* name(Shape shape) {
@@ -150,7 +152,8 @@ std::size_t arity(Shape shape) {
 
 }  // namespace
 
-CaseFile parseCases(const std::string& text, const std::string& fileName) {
+CaseFile parseCases(const std::string& text, const std::string& given) {
+  const std::string fileName = printable(given);
   CaseFile file;
   std::istringstream lines(text);
   std::string line;
@@ -160,6 +163,8 @@ CaseFile parseCases(const std::string& text, const std::string& fileName) {
       file.error = fileName + ":" + std::to_string(number) + ": " + what;
       return file;
     };
+    const std::string control = controlCharacterIn(line);
+    if (!control.empty()) return fail(control);
     line = line.substr(0, line.find('#'));
     std::istringstream words(line);
     std::string word;
@@ -179,7 +184,8 @@ CaseFile parseCases(const std::string& text, const std::string& fileName) {
       char* end = nullptr;
       errno = 0;
       const long value = std::strtol(word.c_str(), &end, 10);
-      if (*end != '\0' || end == word.c_str() || errno == ERANGE)
+      if (end != word.c_str() + word.size() || end == word.c_str() ||
+          errno == ERANGE)
         return fail("\"" + word + "\" is not a whole number");
       if (value < 0 || value > MAX_COORDINATE)
         return fail(word + " is out of range (0 to " +

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,49 +12,95 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/rasterizer2d.h"
+#include "common/write_record.h"
 #include "external/filesystem/path.h"
 #include "tools/check/checker.h"
+#include "tools/check/drawing.h"
 #include "tools/check/report.h"
+#include "tools/check/runner.h"
 
 using namespace check;
 
 namespace {
 
-// Rows top first; '#' is a written pixel, row 0 the last one.
-std::vector<Point> pixels(const std::vector<std::string>& rows) {
-  std::vector<Point> points;
-  for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t x = 0; x < rows[r].size(); ++x)
-      if (rows[r][x] == '#')
-        points.push_back({int(x), int(rows.size() - 1 - r)});
-  return points;
+// A case of the calls in `lines`, case-file lines joined by " + ":
+// "triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4".
+Case caseOf(const std::string& lines) {
+  std::string text = lines;
+  for (std::size_t at; (at = text.find(" + ")) != std::string::npos;)
+    text.replace(at, 3, "\n");
+  const CaseFile file = parseCases(text, "fixture");
+  EXPECT_EQ(file.error, "");
+  Case c{"fixture", file.cases.at(0).shape, {}};
+  for (const Case& one : file.cases) c.calls.push_back(one.calls.at(0));
+  return c;
 }
 
 // A call as a line of a case file, "line 0 0 4 2".
-Call call(const std::string& line) {
-  const CaseFile file = parseCases(line, "fixture");
-  EXPECT_EQ(file.error, "");
-  return file.cases.at(0).calls.at(0);
+Call call(const std::string& line) { return caseOf(line).calls.at(0); }
+
+// The pixels the rows show written on the case's image: rows top first,
+// row 0 the last one; '#' written once, '2' twice.
+Counts countsOf(const Case& c, const std::vector<std::string>& rows) {
+  const Size size = imageFor(c);
+  Counts counts(size.width, size.height);
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t x = 0; x < rows[r].size(); ++x)
+      for (int n = 0; n < (rows[r][x] == '#'   ? 1
+                           : rows[r][x] == '2' ? 2
+                                               : 0);
+           ++n)
+        counts.add(int(x), int(rows.size() - 1 - r));
+  return counts;
+}
+
+// The judged marks of the same rows: . # ? ! 2.
+std::vector<std::string> marksOf(const Judgement& j,
+                                 const std::vector<std::string>& rows) {
+  std::vector<std::string> marks;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string row;
+    for (std::size_t x = 0; x < rows[r].size(); ++x)
+      row += ".#?!2"[int(j.at(int(x), int(rows.size() - 1 - r)))];
+    marks.push_back(row);
+  }
+  return marks;
+}
+
+std::string picture(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "\n    " + row;
+  return text;
 }
 
 struct Fixture {
   const char* what;
-  const char* call;
+  const char* calls;
   std::vector<std::string> rows;
   bool pass;
+  // The marks expected on the rows; none when empty.
+  std::vector<std::string> marks = {};
 };
 
 void judgeAll(const std::vector<Fixture>& fixtures) {
   for (const Fixture& f : fixtures) {
-    SCOPED_TRACE(std::string(f.what) + ": " + f.call);
-    const Judgement j = judge(expectationOf(call(f.call)), pixels(f.rows));
+    SCOPED_TRACE(std::string(f.what) + ": " + f.calls);
+    const Case c = caseOf(f.calls);
+    const Judgement j = judge(c, countsOf(c, f.rows));
     EXPECT_EQ(j.pass(), f.pass)
-        << j.missing.size() << " missing, " << j.extra.size() << " extra";
+        << j.missing << " missing, " << j.extra << " extra, " << j.twice
+        << " written twice; marks:" << picture(marksOf(j, f.rows));
+    if (!f.marks.empty())
+      EXPECT_EQ(marksOf(j, f.rows), f.marks)
+          << "expected:" << picture(f.marks)
+          << "\nactual:" << picture(marksOf(j, f.rows));
   }
 }
 
@@ -129,34 +177,48 @@ TEST(CheckRules, TrianglesKeepTopAndLeftEdgesOnly) {
   judgeAll(fixtures);
 }
 
-// The two halves of a square share its diagonal; together they write
-// every pixel of the square once, the diagonal going to one of them.
-TEST(CheckRules, TrianglesSharingAnEdgeSplitItsPixels) {
+// The two halves of a square share its diagonal; drawn together they
+// write every pixel of the square once, the diagonal going to one of
+// them. Written by both, the diagonal is written twice, not extra.
+TEST(CheckRules, TrianglesDrawnTogetherWriteEachPixelOnce) {
   const char* const lower = "triangle 0 0 4 0 4 4";
-  const char* const upper = "triangle 0 0 4 4 0 4";
-  const std::vector<std::string> lowerRows = {
-      ".....", "...#.", "..##.", ".###.", ".....",
-  };
-  const std::vector<std::string> upperRows = {
-      "####.", "###..", "##...", "#....", ".....",
+  const char* const pair = "triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4";
+  const std::vector<std::string> square = {
+      "####.", "####.", "####.", "####.", ".....",
   };
   const std::vector<Fixture> fixtures = {
-      {"lower half", lower, lowerRows, true},
-      {"upper half", upper, upperRows, true},
-      {"upper half with the diagonal",
-       upper,
-       {"####.", "####.", "###..", "##...", "....."},
-       false},
+      {"lower half",
+       lower,
+       {".....", "...#.", "..##.", ".###.", "....."},
+       true},
+      {"the pair", pair, square, true},
+      {"the pair, the diagonal in both",
+       pair,
+       {"####.", "###2.", "##2#.", "#2##.", "....."},
+       false,
+       {"####.", "###2.", "##2#.", "#2##.", "....."}},
+      {"the pair, every edge of both",
+       pair,
+       {"####2", "###2#", "##2##", "#2###", "2####"},
+       false,
+       {"####!", "###2!", "##2#!", "#2##!", "!!!!!"}},
+      {"the pair, a hole",
+       pair,
+       {"####.", "##.#.", "####.", "####.", "....."},
+       false,
+       {"####.", "##?#.", "####.", "####.", "....."}},
+      // Where two triangles overlap, a correct fill writes each twice.
+      {"one triangle twice",
+       "triangle 0 0 4 0 4 4 + triangle 0 0 4 0 4 4",
+       {".....", "...2.", "..22.", ".222.", "....."},
+       true},
+      {"one triangle twice, written once",
+       "triangle 0 0 4 0 4 4 + triangle 0 0 4 0 4 4",
+       {".....", "...#.", "..##.", ".###.", "....."},
+       false,
+       {".....", "...?.", "..??.", ".???.", "....."}},
   };
   judgeAll(fixtures);
-  std::vector<Point> both = pixels(lowerRows), square;
-  const std::vector<Point> other = pixels(upperRows);
-  both.insert(both.end(), other.begin(), other.end());
-  std::sort(both.begin(), both.end());
-  for (int y = 1; y <= 4; ++y)
-    for (int x = 0; x <= 3; ++x) square.push_back({x, y});
-  std::sort(square.begin(), square.end());
-  EXPECT_EQ(both, square) << "each pixel of the square once";
 }
 
 TEST(CheckRules, CirclesAreTheEightMirrorsOfOneOctant) {
@@ -194,6 +256,115 @@ TEST(CheckRules, CirclesAreTheEightMirrorsOfOneOctant) {
   judgeAll(fixtures);
 }
 
+// Lines and circles are pixel sets: a pixel written twice is right, and
+// counted; one that two calls pass through is not even counted.
+TEST(CheckRules, LinesAndCirclesArePixelSets) {
+  struct Set {
+    const char* calls;
+    std::vector<std::string> rows;
+    std::size_t twice;
+  };
+  const std::vector<Set> sets = {
+      {"line 0 0 4 2", {"...##", ".2#..", "#...."}, 1},
+      {"line 0 0 4 4 + line 0 4 4 0",
+       {"#...#", ".#.#.", "..2..", ".#.#.", "#...#"},
+       0},
+      {"line 0 0 4 4 + line 0 4 4 0",
+       {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"},
+       0},
+      {"line 0 0 4 2 + line 4 2 4 4",
+       {"....#", "....#", "...#2", ".##..", "#...."},
+       0},
+      {"circle 1 1 1", {".2.", "#.#", ".#."}, 1},
+  };
+  for (const Set& set : sets) {
+    SCOPED_TRACE(set.calls + picture(set.rows));
+    const Case c = caseOf(set.calls);
+    const Judgement j = judge(c, countsOf(c, set.rows));
+    EXPECT_TRUE(j.pass()) << picture(marksOf(j, set.rows));
+    EXPECT_EQ(j.twice, set.twice);
+    EXPECT_EQ(j.message, "");
+  }
+}
+
+// Each failure names, in one line, the first rule the picture breaks.
+TEST(CheckRules, MessagesNameTheRuleBroken) {
+  struct Message {
+    const char* calls;
+    std::vector<std::string> rows;
+    const char* message;
+  };
+  const std::vector<std::string> five = {
+      "...#####...", "..#.....#..", ".#.......#.", "#.........#",
+      "#.........#", "#.........#", "#.........#", "#.........#",
+      ".#.......#.", "..#.....#..", "...#####...",
+  };
+  std::vector<std::string> lowTop = five;
+  lowTop[0][5] = '.';
+  lowTop[1][5] = '#';
+  const std::vector<Message> messages = {
+      {"line 0 0 4 2",
+       {"...#.", ".##..", "#...."},
+       "end point (4, 2) not written"},
+      {"line 4 2 0 0",
+       {"....#", ".....", "....."},
+       "end point (0, 0) not written"},
+      {"line 0 0 5 2",
+       {"....##", ".###..", "#....."},
+       "pixel (1, 1): 1 is not the nearest row to the ideal line (0.4)"},
+      {"line 0 0 4 2",
+       {"..###", ".#...", "#...."},
+       "pixel (2, 2): 2 is not the nearest row to the ideal line (1.0)"},
+      {"line 0 0 4 2",
+       {"...##", ".###.", "##..."},
+       "pixel (1, 1): one pixel per column; where the ideal line passes "
+       "half-way (0.5), either row is right, not both"},
+      {"line 1 0 2 4",
+       {"..#", "..#", "...", ".#.", ".#."},
+       "row 2 has no pixel: the ideal line passes half-way (1.5) between "
+       "columns 1 and 2"},
+      {"line 0 0 2 0",
+       {"####"},
+       "pixel (3, 0) lies beyond the end point (2, 0)"},
+      {"triangle 0 0 4 0 0 4",
+       {"......", "#.....", "##....", "###...", "####.."},
+       "pixel (0, 0) lies on a bottom edge"},
+      {"triangle 0 0 4 0 0 4",
+       {"....#.", "#.....", "##....", "###...", "......"},
+       "pixel (4, 4) lies outside the triangle"},
+      {"triangle 0 0 4 0 0 4",
+       {"......", "......", ".#....", ".##...", "......"},
+       "pixel (0, 1) not written: it lies on a left edge, which the triangle "
+       "owns"},
+      {"triangle 0 0 2 1 4 2",
+       {"....#", "..#..", "#...."},
+       "pixel (0, 0): the triangle has no area (its corners lie on one "
+       "line), so it writes no pixel"},
+      {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
+       {"####.", "###2.", "##2#.", "#2##.", "....."},
+       "pixel (1, 1) written twice: it lies on a right edge of "
+       "triangle(0, 0, 4, 4, 0, 4), which the triangle beside it owns"},
+      {"circle 5 5 5",
+       {".....####..", "........#..", ".........#.", "...........",
+        "...........", "...........", "...........", "...........",
+        "...........", "...........", "..........."},
+       "octant north-west to west (0 <= dy <= -dx) missing (5 of the 8 "
+       "octants have no pixel)"},
+      {"circle 5 5 5", lowTop,
+       "pixel (5, 9): 9 is not the nearest row to the circle (10.0)"},
+      {"circle 1 1 1",
+       {"###", "#.#", "###"},
+       "pixel (0, 0) lies outside the circle"},
+  };
+  for (const Message& m : messages) {
+    SCOPED_TRACE(m.calls + picture(m.rows));
+    const Case c = caseOf(m.calls);
+    const Judgement j = judge(c, countsOf(c, m.rows));
+    EXPECT_FALSE(j.pass());
+    EXPECT_EQ(j.message, m.message);
+  }
+}
+
 TEST(CheckCases, TableCoversEveryExercise) {
   const std::vector<Case> cases = builtInCases();
   EXPECT_GE(cases.size(), 30u);
@@ -223,7 +394,7 @@ TEST(CheckCases, FileCasesAndComments) {
       "line 2 3 40 17\n"
       "\n"
       "  triangle 0 0 30 0 0 20   # a right angle\n"
-      "circle\t20 20 9\n",
+      "circle\t20 20 9\r\n",
       "mine.txt");
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.cases.size(), 3u);
@@ -250,12 +421,27 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
        "mine.txt:1: circle(5, 20, 9) reaches below 0 (the image starts at 0)"},
       {"# nothing\n\n", "mine.txt: no cases"},
       {"", "mine.txt: no cases"},
+      // Control characters, anywhere but a tab or the \r of "\r\n".
+      {std::string("line 2\0junk 3 40 17\n", 21),
+       "mine.txt:1: control character \\x00 at column 7"},
+      {"line 1 1 5 5\ncircle 9 9 3 \x1b[2J\n",
+       "mine.txt:2: control character \\x1b at column 14"},
+      {"# a bell \a\nline 1 1 5 5\n",
+       "mine.txt:1: control character \\x07 at column 10"},
+      {"line 1 1 5 5\x7f\n",
+       "mine.txt:1: control character \\x7f at column 13"},
+      {"line 1 1\r 5 5\n", "mine.txt:1: control character \\x0d at column 9"},
   };
   for (const auto& [text, error] : cases) {
     const CaseFile file = parseCases(text, "mine.txt");
     EXPECT_EQ(file.error, error) << text;
     EXPECT_TRUE(file.cases.empty()) << text;
   }
+  // The file's name is printed with its control characters escaped.
+  EXPECT_EQ(parseCases("lin 1\n", "a\x1b[31m.txt").error,
+            "a\\x1b[31m.txt:1: unknown primitive \"lin\"");
+  EXPECT_EQ(parseCases("line 1 1 5 5\n", "a\tb").cases.at(0).label,
+            "a\\x09b:1");
 }
 
 namespace {
@@ -322,27 +508,113 @@ TEST(CheckRunner, ChildProcessOutcomes) {
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.what);
     const auto start = std::chrono::steady_clock::now();
-    const Outcome outcome = runCase(LINE, f.draw, milliseconds(300));
-    EXPECT_EQ(outcome.failure, f.failure);
+    const Summary summary = runCase(LINE, f.draw, milliseconds(300));
+    EXPECT_EQ(summary.failure, f.failure);
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
-    if (f.failure.empty()) {
-      ASSERT_EQ(outcome.written.size(), 1u);
-      EXPECT_EQ(outcome.written[0].size(), 10u);
-    }
+    if (f.failure.empty())
+      EXPECT_TRUE(Verdict({LINE, summary}).pass()) << summary.message;
+    else  // the expected picture still comes back, for the report
+      EXPECT_EQ(std::count(summary.picture.expected.begin(),
+                           summary.picture.expected.end(), 1),
+                10);
   }
 }
 
-// Each call of a case is drawn on a fresh image of its own.
-TEST(CheckRunner, EveryCallOnAFreshImage) {
-  const Case pair{
-      "pair",
-      Shape::triangle,
-      {call("triangle 10 10 14 10 14 14"), call("triangle 10 10 14 14 10 14")}};
-  const Outcome outcome = runCase(pair, drawExpected);
-  ASSERT_EQ(outcome.failure, "");
-  ASSERT_EQ(outcome.written.size(), 2u);
-  const Verdict v = judge(pair, outcome);
-  EXPECT_TRUE(v.pass());
+namespace {
+
+// Writes pixel (x, y) the way the rasterizer's primitives do, so that the
+// record hears of it: as a rectangle of one pixel.
+void write(Image& image, int x, int y) {
+  Rasterizer2D(image).rectangle(x, y, x, y);
+}
+
+// The pair of halves of a square, and a drawing of it that writes the
+// shared diagonal with both triangles.
+const Case PAIR =
+    caseOf("triangle 10 10 14 10 14 14 + triangle 10 10 14 14 10 14");
+void drawWithTheDiagonal(Image& image, const Call& call) {
+  for (const Slot& slot : expectationOf(call))
+    write(image, slot[0].x, slot[0].y);
+  for (int i = 11; i <= 13; ++i)
+    if (call.args[3] == 14) write(image, i, i);  // the upper half
+}
+
+}  // namespace
+
+// The calls of a case are drawn on one image, and each pixel counted as
+// often as the rasterizer wrote it, a span once per pixel.
+TEST(CheckDrawing, WritesAreCountedOnOnePicture) {
+  std::string failure;
+  const Counts twice = drawCounted(PAIR, drawWithTheDiagonal, failure);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(twice(12, 12), 2);
+  EXPECT_EQ(twice(11, 12), 1);
+  EXPECT_EQ(twice(10, 10), 0);
+
+  const Case line = caseOf("line 2 2 6 4");
+  const Counts spans = drawCounted(
+      line,
+      [](Image& image, const Call&) {
+        Rasterizer2D rast(image);
+        rast.rectangle(2, 2, 6, 4);
+        rast.rectangle(4, 3, 5, 3);
+      },
+      failure);
+  EXPECT_EQ(spans(2, 2), 1);
+  EXPECT_EQ(spans(4, 3), 2);
+  EXPECT_EQ(spans(6, 3), 1);
+  EXPECT_EQ(spans(7, 3), 0);
+
+  // Writes the record does not hear of count once, if they leave a trace.
+  const Counts unheard = drawCounted(
+      line,
+      [](Image& image, const Call&) {
+        image.put(2, 2, {0, 0, 0, 255});
+        image.put(2, 2, {0, 0, 0, 255});
+        const_cast<rgba8*>(image.data())[3 * image.width() + 4] = {255, 0, 255,
+                                                                   255};
+        image.put(5, 5, {255, 255, 255, 255});
+      },
+      failure);
+  EXPECT_EQ(unheard(2, 2), 1);
+  EXPECT_EQ(unheard(4, 3), 1);
+  EXPECT_EQ(unheard(5, 5), 0);
+  EXPECT_EQ(failure, "");
+}
+
+// A call that makes more writes than a record holds is not judged on the
+// part of them that was kept.
+TEST(CheckDrawing, TooManyWritesToJudge) {
+  const Case line = caseOf("line 2 2 6 4");
+  const Summary summary = drawAndJudge(line, [](Image& image, const Call&) {
+    WriteRecord* record = Rasterizer2D::activeRecord();
+    ASSERT_NE(record, nullptr);
+    // Pixels that no entry of the record can take together.
+    for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES; ++i)
+      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2),
+                    2 + unsigned(i % 2), {0, 0, 0, 255});
+  });
+  EXPECT_EQ(summary.failure,
+            "too many writes to judge: line(2, 2, 6, 4) made more than " +
+                std::to_string(WriteRecord::MAX_WRITES) + " writes");
+  EXPECT_FALSE(Verdict({line, summary}).pass());
+}
+
+// A pixel written by both triangles of a pair is "written twice", in its
+// counts, its first pixels and its message, and in the child process too.
+TEST(CheckRunner, CallsDrawnTogether) {
+  EXPECT_TRUE(Verdict({PAIR, runCase(PAIR, drawExpected)}).pass());
+  const Summary s = runCase(PAIR, drawWithTheDiagonal);
+  EXPECT_EQ(s.failure, "");
+  EXPECT_FALSE(Verdict({PAIR, s}).pass());
+  EXPECT_EQ(s.missing, 0u);
+  EXPECT_EQ(s.extra, 0u);
+  EXPECT_EQ(s.twice, 3u);
+  EXPECT_EQ(s.firstTwice, (std::vector<Point>{{11, 11}, {12, 12}, {13, 13}}));
+  EXPECT_EQ(s.message,
+            "pixel (11, 11) written twice: it lies on a right edge of "
+            "triangle(10, 10, 14, 14, 10, 14), which the triangle beside it "
+            "owns");
 }
 
 namespace {
@@ -384,10 +656,12 @@ TEST(CheckProgram, ExitStatusAndReport) {
   EXPECT_EQ(fail.status, 1);
   EXPECT_EQ(fail.out.find("triangle"), std::string::npos) << "only the chosen";
   EXPECT_NE(fail.out.find("PASS circle r = 5"), std::string::npos);
-  // The end point (13, 19) is missing: it shows as '?' on the top case row.
+  // The end point (13, 19) is missing: it shows as '?' on the top case row,
+  // and the message says which rule that breaks.
   const std::string octant2 =
       "FAIL line octant 2: line(10, 10, 13, 19)\n"
-      "  1 missing, 0 extra (# right, ? missing, ! extra)\n"
+      "  end point (13, 19) not written\n"
+      "  1 missing, 0 extra (# right, ? missing, ! extra, 2 written twice)\n"
       "     y  expected      actual\n"
       "    23  ............  ............\n"
       "    22  ............  ............\n"
@@ -396,10 +670,23 @@ TEST(CheckProgram, ExitStatusAndReport) {
       "    19  .......#....  .......?....\n"
       "    18  .......#....  .......#....\n";
   EXPECT_NE(fail.out.find(octant2), std::string::npos) << fail.out;
+  const std::string labels =
+      "     6  ............  ............\n"
+      "            |    |        |    |\n"
+      "     x      10   15       10   15\n"
+      "  missing: (13, 19)\n"
+      "FAIL line octant 3";
+  EXPECT_NE(fail.out.find(labels), std::string::npos) << fail.out;
 }
 
 TEST(CheckProgram, UsageAndFileErrors) {
   EXPECT_EQ(checkWith({"--help"}, drawExpected).status, 0);
+  const Checked control = checkWith({"--bo\x1bgus"}, drawExpected);
+  EXPECT_EQ(control.status, 2);
+  EXPECT_EQ(control.err.rfind(
+                "dotloom-check: unknown argument \"--bo\\x1bgus\"\n", 0),
+            0u)
+      << control.err;
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"lines"},
                                              {"--cases"},
@@ -465,6 +752,60 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
       << "zero length passed";
 }
 
+// A report that cannot be written, as to a full disk, is an error, whatever
+// the cases gave.
+TEST(CheckProgram, UnwrittenReportIsAnError) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"circle"}}) {
+    std::ostream lost(nullptr);  // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(runChecker(args, drawExpected, lost, err), 2) << args[0];
+    EXPECT_EQ(err.str(), "dotloom-check: unable to write the report\n");
+  }
+}
+
+// The files in DIR are the checker's own: an earlier one is replaced, but
+// a link there is never written through and a FIFO never opened (which
+// would wait for a reader for ever); the checker stops with status 2.
+TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
+  const std::string dir = testing::TempDir() + "dotloom_check_special";
+  const std::string outside = testing::TempDir() + "dotloom_check_outside";
+  namespace fs = std::filesystem;
+  for (const char* name : {"index.html", "02-expected.png"}) {
+    for (const char* kind : {"file", "link", "fifo", "folder"}) {
+      SCOPED_TRACE(std::string(kind) + " at " + name);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::ofstream(outside) << "keep";
+      const std::string path = dir + "/" + name;
+      if (kind == std::string("file")) std::ofstream(path) << "old";
+      if (kind == std::string("link")) fs::create_symlink(outside, path);
+      if (kind == std::string("fifo")) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      }
+      if (kind == std::string("folder")) fs::create_directory(path);
+      ::alarm(60);  // a hang ends the test instead of the test run
+      const Checked run = checkWith({"line", "--out", dir}, drawAllButTheEnd);
+      ::alarm(0);
+      if (kind == std::string("file")) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(dir + "/index.html"));
+        EXPECT_GT(fs::file_size(path), 3u);
+      } else {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "dotloom-check: unable to write " + path +
+                               ": not a regular file\n");
+      }
+      std::ifstream kept(outside);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+      EXPECT_EQ(fs::is_symlink(path), kind == std::string("link"));
+      EXPECT_EQ(fs::is_fifo(path), kind == std::string("fifo"));
+    }
+  }
+  fs::remove_all(dir);
+  fs::remove(outside);
+}
+
 // Runs the line cases with --out DIR under a file size limit of 128
 // bytes, and exits with the checker's status.
 [[noreturn]] void checkUnderFileSizeLimit(const std::string& dir) {
@@ -482,4 +823,90 @@ TEST(CheckProgramDeathTest, FileSizeLimitIsAnError) {
   std::filesystem::remove_all(dir);
   EXPECT_EXIT(checkUnderFileSizeLimit(dir), testing::ExitedWithCode(2),
               "dotloom-check: unable to (save|write) ");
+}
+
+namespace {
+
+// A triangle filled as its bounding box, a span per row, as the shipped
+// starting point does.
+void drawBox(Image& image, const Call& call) {
+  const std::vector<int>& a = call.args;
+  Rasterizer2D(image).rectangle(
+      std::min({a[0], a[2], a[4]}), std::min({a[1], a[3], a[5]}),
+      std::max({a[0], a[2], a[4]}), std::max({a[1], a[3], a[5]}));
+}
+
+// Runs the cases of `file` with the checker's address space limited to
+// `bytes`, and exits with its status and its last line on stderr.
+[[noreturn]] void checkWithAddressSpace(rlim_t bytes, const std::string& file) {
+  struct rlimit limit = {bytes, bytes};
+  ::setrlimit(RLIMIT_AS, &limit);
+  std::ostringstream out, err;
+  const int status = runChecker({"--cases", file}, drawBox, out, err);
+  const std::string text = out.str();
+  std::fprintf(stderr, "%s%s", err.str().c_str(),
+               text.substr(text.rfind('\n', text.size() - 2) + 1).c_str());
+  std::exit(status);
+}
+
+}  // namespace
+
+// The checker keeps only a summary of each judged case: a dozen failed
+// cases of 2000 x 2000 pixels fit in 1 GiB, where each kept about 80 MB
+// before and the judging itself took hundreds more.
+TEST(CheckProgramDeathTest, LargeFailedCasesKeepLittleMemory) {
+  if (!MEMORY_LIMITED) GTEST_SKIP() << "sanitizers need the address space";
+  const std::string file = testing::TempDir() + "dotloom_check_large.txt";
+  std::ofstream cases(file);
+  for (int i = 0; i < 12; ++i) cases << "triangle 0 0 2000 0 0 2000\n";
+  cases.close();
+  EXPECT_EXIT(checkWithAddressSpace(rlim_t(1) << 30, file),
+              testing::ExitedWithCode(1), "^0 passed, 12 failed\n$");
+}
+
+// A large case prints its counts, message and first pixels, not a picture;
+// its summary stays small.
+TEST(CheckProgram, LargeCaseListsItsFirstPixels) {
+  const Case big = caseOf("triangle 0 0 2000 0 0 2000");
+  const Summary s = drawAndJudge(big, drawBox);
+  EXPECT_EQ(s.extra, 2005001u);
+  EXPECT_EQ(s.firstExtra.size(), Summary::FIRST);
+  EXPECT_EQ(s.picture.scale, 4);
+  EXPECT_LE(encode(s).size(), MAX_ENCODED);
+  std::ostringstream out;
+  report(out, {big, s});
+  EXPECT_EQ(out.str(),
+            "FAIL fixture: triangle(0, 0, 2000, 0, 0, 2000)\n"
+            "  pixel (2000, 1) lies outside the triangle\n"
+            "  0 missing, 2005001 extra, 0 written twice (# right, ? missing, "
+            "! extra, 2 written twice)\n"
+            "  (2005 x 2005 pixels: too large to print; --out DIR draws "
+            "them)\n"
+            "  extra: (0, 0), (1, 0), (2, 0), (3, 0), (4, 0), (5, 0), (6, 0), "
+            "(7, 0), (8, 0), (9, 0) and 2004991 more\n");
+}
+
+// The parent takes from the child's pipe only what decodes as a summary.
+TEST(CheckSummary, DecodesOnlyWholeSummaries) {
+  const Summary s = drawAndJudge(PAIR, drawWithTheDiagonal);
+  const std::string bytes = encode(s);
+  Summary back;
+  ASSERT_TRUE(decode(bytes, back));
+  EXPECT_EQ(back.twice, s.twice);
+  EXPECT_EQ(back.firstTwice, s.firstTwice);
+  EXPECT_EQ(back.message, s.message);
+  EXPECT_EQ(back.picture.actual, s.picture.actual);
+  EXPECT_EQ(back.picture.expected, s.picture.expected);
+  for (std::size_t size = 0; size < bytes.size(); ++size)
+    EXPECT_FALSE(decode(bytes.substr(0, size), back)) << size;
+  EXPECT_FALSE(decode(bytes + '\0', back));
+  std::string badMark = bytes;
+  badMark.back() = char(9);
+  EXPECT_FALSE(decode(badMark, back));
+  // After the failure's length and three counts: more first pixels than
+  // a summary keeps.
+  std::string longList = bytes;
+  longList[32] = char(Summary::FIRST + 1);
+  EXPECT_FALSE(decode(longList, back));
+  EXPECT_FALSE(decode(std::string(64, '\xff'), back));
 }

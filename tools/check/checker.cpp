@@ -1,13 +1,12 @@
 #include "tools/check/checker.h"
 
-#include <sys/stat.h>
-
-#include <csignal>
-#include <fstream>
+#include <cstdint>
 #include <iterator>
 #include <set>
-#include <sstream>
 
+#include "platform/file_read.h"
+#include "platform/signals.h"
+#include "tools/check/plain_text.h"
 #include "tools/check/report.h"
 
 namespace check {
@@ -28,31 +27,29 @@ const char* const USAGE =
     "Exit status: 0 all passed, 1 some failed, 2 usage or file error.\n";
 
 // Case files are small text; a larger one is a mistake.
-constexpr std::streamsize MAX_CASE_FILE = 1 << 20;
+constexpr std::uint64_t MAX_CASE_FILE = 1 << 20;
 
 bool readCaseFile(const std::string& name, std::string& text,
                   std::string& error) {
-  struct stat status;
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  const platform::ReadOnlyFile file(name);
+  if (file.ok() && file.size() > MAX_CASE_FILE) {
+    error = name + ": larger than 1 MiB";
+    return false;
+  }
+  text.resize(file.size());
+  if (!file.ok() ||
+      !file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) {
     error = "unable to read " + name;
     return false;
   }
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream content;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    content.write(buffer, in.gcount());
-    if (content.tellp() > MAX_CASE_FILE) {
-      error = name + ": larger than 1 MiB";
-      return false;
-    }
-  }
-  if (in.bad() || !in.eof()) {
-    error = "unable to read " + name;
-    return false;
-  }
-  text = content.str();
   return true;
+}
+
+// A report that did not reach its reader (a full disk) is no result.
+int reported(std::ostream& out, std::ostream& err, int status) {
+  if (out.flush()) return status;
+  err << "dotloom-check: unable to write the report\n";
+  return 2;
 }
 
 }  // namespace
@@ -64,14 +61,14 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   std::string caseFile, folder;
   bool fromFile = false, toFolder = false;
   const auto usage = [&](const std::string& problem) {
-    err << "dotloom-check: " << problem << "\n" << USAGE;
+    err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
     return 2;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
       out << USAGE;
-      return 0;
+      return reported(out, err, 0);
     } else if (a == "--cases" || a == "--out") {
       if (i + 1 == args.size()) return usage(a + " needs a value");
       (a == "--cases" ? caseFile : folder) = args[++i];
@@ -92,7 +89,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   if (fromFile) {
     std::string text, error;
     if (!readCaseFile(caseFile, text, error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }
     CaseFile file = parseCases(text, caseFile);
@@ -109,8 +106,10 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   int failed = 0;
   for (const Case& c : cases) {
     if (!wanted.count(c.shape)) continue;
-    verdicts.push_back(judge(c, runCase(c, draw, limit)));
+    verdicts.push_back({c, runCase(c, draw, limit)});
     report(out, verdicts.back());
+    // Only --out draws the pictures once the case is reported.
+    if (!toFolder) verdicts.back().summary.picture = {};
     out.flush();
     failed += !verdicts.back().pass();
   }
@@ -119,14 +118,14 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   if (toFolder) {
     // Past a file size limit a write fails and is reported, instead of
     // the signal ending the program half-way through the pictures.
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::ignoreFileSizeSignal();
     std::string error;
     if (!writePictures(folder, verdicts, error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }
   }
-  return failed ? 1 : 0;
+  return reported(out, err, failed ? 1 : 0);
 }
 
 }  // namespace check

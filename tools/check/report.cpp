@@ -2,91 +2,19 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
 #include "common/image.h"
-#include "external/filesystem/path.h"
+#include "tools/check/out_files.h"
 
 namespace check {
 
 bool Verdict::pass() const {
-  if (!outcome.failure.empty()) return false;
-  return std::all_of(judgements.begin(), judgements.end(),
-                     [](const Judgement& j) { return j.pass(); });
-}
-
-Verdict judge(const Case& c, const Outcome& outcome) {
-  Verdict v{c, outcome, {}};
-  if (outcome.failure.empty())
-    for (std::size_t i = 0; i < c.calls.size(); ++i)
-      v.judgements.push_back(
-          judge(expectationOf(c.calls[i]), outcome.written[i]));
-  return v;
-}
-
-Pictures picturesOf(const Verdict& v) {
-  std::vector<Point> expected, all;
-  if (v.judgements.empty()) {
-    for (const Call& call : v.c.calls)
-      for (const Slot& slot : expectationOf(call)) expected.push_back(slot[0]);
-  } else {
-    for (const Judgement& j : v.judgements) {
-      expected.insert(expected.end(), j.expected.begin(), j.expected.end());
-      all.insert(all.end(), j.extra.begin(), j.extra.end());
-    }
-  }
-  all.insert(all.end(), expected.begin(), expected.end());
-  for (const Call& call : v.c.calls) {
-    const std::vector<int>& a = call.args;
-    if (call.shape == Shape::circle) {
-      all.push_back({a[0] - a[2], a[1] - a[2]});
-      all.push_back({a[0] + a[2], a[1] + a[2]});
-    } else {
-      for (std::size_t i = 0; i + 1 < a.size(); i += 2)
-        all.push_back({a[i], a[i + 1]});
-    }
-  }
-  int xmin = all[0].x, xmax = all[0].x, ymin = all[0].y, ymax = all[0].y;
-  for (const Point& p : all) {
-    xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
-    ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
-  }
-  const Size image = imageFor(v.c);
-  Pictures pictures;
-  pictures.x0 = std::max(0, xmin - MARGIN);
-  pictures.y0 = std::max(0, ymin - MARGIN);
-  pictures.width = std::min(image.width - 1, xmax + MARGIN) - pictures.x0 + 1;
-  pictures.height = std::min(image.height - 1, ymax + MARGIN) - pictures.y0 + 1;
-  const auto row = [&](const Point& p) {
-    return std::size_t(pictures.y0 + pictures.height - 1 - p.y);
-  };
-  const auto column = [&](const Point& p) {
-    return std::size_t(p.x - pictures.x0);
-  };
-  pictures.expected.assign(std::size_t(pictures.height),
-                           std::vector<bool>(std::size_t(pictures.width)));
-  for (const Point& p : expected) pictures.expected[row(p)][column(p)] = true;
-  if (v.judgements.empty()) return pictures;
-
-  pictures.actual.assign(
-      std::size_t(pictures.height),
-      std::vector<Mark>(std::size_t(pictures.width), Mark::empty));
-  // A pixel one call has wrong stays wrong whatever the other calls did.
-  const auto mark = [&](const std::vector<Point>& points, Mark m) {
-    for (const Point& p : points) {
-      Mark& at = pictures.actual[row(p)][column(p)];
-      at = std::max(at, m);
-    }
-  };
-  for (const Judgement& j : v.judgements) {
-    mark(j.right, Mark::right);
-    mark(j.missing, Mark::missing);
-    mark(j.extra, Mark::extra);
-  }
-  return pictures;
+  const Summary& s = summary;
+  return s.failure.empty() && s.missing == 0 && s.extra == 0 &&
+         (c.shape != Shape::triangle || s.twice == 0);
 }
 
 namespace {
@@ -99,29 +27,53 @@ char symbol(Mark m) {
       return '?';
     case Mark::extra:
       return '!';
+    case Mark::twice:
+      return '2';
     default:
       return '.';
   }
 }
 
-std::vector<std::string> expectedRows(const Pictures& p) {
+const char* const LEGEND = "# right, ? missing, ! extra, 2 written twice";
+
+std::vector<std::string> expectedRows(const Picture& p) {
   std::vector<std::string> rows;
-  for (const auto& row : p.expected) {
+  for (int r = 0; r < p.rows(); ++r) {
     std::string text;
-    for (bool on : row) text += on ? '#' : '.';
+    for (int c = 0; c < p.columns(); ++c)
+      text += p.expected[std::size_t(r * p.columns() + c)] ? '#' : '.';
     rows.push_back(text);
   }
   return rows;
 }
 
-std::vector<std::string> actualRows(const Pictures& p) {
+std::vector<std::string> actualRows(const Picture& p) {
   std::vector<std::string> rows;
-  for (const auto& row : p.actual) {
+  for (int r = 0; r < p.rows(); ++r) {
     std::string text;
-    for (Mark m : row) text += symbol(m);
+    for (int c = 0; c < p.columns(); ++c)
+      text += symbol(p.actual[std::size_t(r * p.columns() + c)]);
     rows.push_back(text);
   }
   return rows;
+}
+
+// Under the picture: a tick under every column whose x is a multiple of
+// 5, and below it that x, where it fits.
+constexpr int LABEL_EVERY = 5;
+std::vector<std::string> columnLabels(const Picture& p) {
+  std::string ticks(std::size_t(p.width), ' '), labels = ticks;
+  int free = 0;  // the first column a label may start in
+  for (int i = 0; i < p.width; ++i) {
+    const int x = p.x0 + i;
+    if (x % LABEL_EVERY != 0) continue;
+    ticks[std::size_t(i)] = '|';
+    const std::string number = std::to_string(x);
+    if (i < free || i + int(number.size()) > p.width) continue;
+    labels.replace(std::size_t(i), number.size(), number);
+    free = i + int(number.size()) + 1;
+  }
+  return {ticks, labels};
 }
 
 // Wider pictures than this go one above the other.
@@ -129,7 +81,7 @@ constexpr int SIDE_BY_SIDE_COLUMNS = 160;
 // Larger ones are left to the PNG files of --out.
 constexpr int MAX_PRINTED = 200;
 
-void printRows(std::ostream& out, const Pictures& p,
+void printRows(std::ostream& out, const Picture& p,
                const std::vector<std::vector<std::string>>& columns,
                const std::vector<std::string>& headings) {
   out << "     y";
@@ -145,29 +97,47 @@ void printRows(std::ostream& out, const Pictures& p,
     for (const auto& rows : columns) out << "  " << rows[std::size_t(r)];
     out << "\n";
   }
-  out << "     x  " << p.x0 << " ... " << p.x0 + p.width - 1 << "\n";
+  const std::vector<std::string> labels = columnLabels(p);
+  for (std::size_t line = 0; line < labels.size(); ++line) {
+    std::string text = line == 0 ? "      " : "     x";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      text += "  " + labels[line];
+    text.erase(text.find_last_not_of(' ') + 1);
+    out << text << "\n";
+  }
+}
+
+// "  missing: (13, 19), (12, 18) and 7 more".
+void printFirst(std::ostream& out, const char* kind,
+                const std::vector<Point>& first, std::size_t count) {
+  if (count == 0) return;
+  out << "  " << kind << ":";
+  for (std::size_t i = 0; i < first.size(); ++i)
+    out << (i ? ", " : " ") << text(first[i]);
+  if (count > first.size()) out << " and " << count - first.size() << " more";
+  out << "\n";
 }
 
 }  // namespace
 
 void report(std::ostream& out, const Verdict& v) {
+  const Summary& s = v.summary;
   out << (v.pass() ? "PASS " : "FAIL ") << v.c.label << ": " << describe(v.c)
       << "\n";
+  if (!s.note.empty() && s.failure.empty()) out << "  note: " << s.note << "\n";
   if (v.pass()) return;
-  const Pictures p = picturesOf(v);
-  const bool printable = p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
-  if (!v.outcome.failure.empty()) {
-    out << "  " << v.outcome.failure << "\n";
+  const Picture& p = s.picture;
+  const bool printable =
+      p.scale == 1 && p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
+  if (!s.failure.empty()) {
+    out << "  " << s.failure << "\n";
     if (printable) printRows(out, p, {expectedRows(p)}, {"expected"});
     return;
   }
-  std::size_t missing = 0, extra = 0;
-  for (const Judgement& j : v.judgements) {
-    missing += j.missing.size();
-    extra += j.extra.size();
-  }
-  out << "  " << missing << " missing, " << extra
-      << " extra (# right, ? missing, ! extra)\n";
+  if (!s.message.empty()) out << "  " << s.message << "\n";
+  out << "  " << s.missing << " missing, " << s.extra << " extra";
+  if (v.c.shape == Shape::triangle) out << ", " << s.twice << " written twice";
+  out << " (" << LEGEND << ")\n";
   if (!printable) {
     out << "  (" << p.width << " x " << p.height
         << " pixels: too large to print; --out DIR draws them)\n";
@@ -177,27 +147,32 @@ void report(std::ostream& out, const Verdict& v) {
     printRows(out, p, {expectedRows(p)}, {"expected"});
     printRows(out, p, {actualRows(p)}, {"actual"});
   }
+  printFirst(out, "missing", s.firstMissing, s.missing);
+  printFirst(out, "extra", s.firstExtra, s.extra);
+  printFirst(out, "written twice", s.firstTwice, s.twice);
 }
 
 namespace {
 
-// Each pixel an 8 x 8 block; pictures of more than 256 pixels across get
+// Each cell an 8 x 8 block; pictures of more than 256 cells across get
 // smaller blocks, so that no file is more than 2048 pixels across.
 constexpr unsigned BLOCK = 8, MAX_SIDE = 2048;
 const rgba8 WHITE{255, 255, 255, 255}, BLACK{0, 0, 0, 255};
 const rgba8 MISSING{40, 110, 230, 255}, EXTRA{220, 30, 30, 255};
+const rgba8 TWICE{240, 160, 0, 255};
 
-// Image::save writes row 0 on top, which is here the picture's highest
-// row.
+// PNG files have row 0 on top, which is here the picture's highest row.
 template <class ColourOf>
-Image blocks(const Pictures& p, ColourOf colourOf) {
-  const unsigned side = unsigned(std::max(p.width, p.height));
+void writeBlocks(const std::string& path, const Picture& p, ColourOf colourOf) {
+  const unsigned side = unsigned(std::max(p.columns(), p.rows()));
   const unsigned block = std::max(1u, std::min(BLOCK, MAX_SIDE / side));
-  Image image(unsigned(p.width) * block, unsigned(p.height) * block);
+  Image image(unsigned(p.columns()) * block, unsigned(p.rows()) * block);
   for (unsigned y = 0; y < image.height(); ++y)
     for (unsigned x = 0; x < image.width(); ++x)
-      image.put(x, y, colourOf(y / block, x / block));
-  return image;
+      image.put(x, y,
+                colourOf(std::size_t(y / block) * std::size_t(p.columns()) +
+                         x / block));
+  writeOutFile(path, image.toPng());
 }
 
 std::string html(const std::string& text) {
@@ -248,38 +223,42 @@ bool writePictures(const std::string& folder,
       std::ostringstream number;
       number << std::setw(2) << std::setfill('0') << i + 1;
       const std::string stem = number.str();
-      const Pictures p = picturesOf(v);
+      const Picture& p = v.summary.picture;
       const auto file = [&](const std::string& kind) {
-        return filesystem::path(
-            (folder + "/" + stem + "-" + kind + ".png").c_str());
+        return folder + "/" + stem + "-" + kind + ".png";
       };
-      blocks(p, [&](unsigned r, unsigned c) {
-        return p.expected[r][c] ? BLACK : WHITE;
-      }).save(file("expected"));
+      writeBlocks(file("expected"), p, [&](std::size_t cell) {
+        return p.expected[cell] ? BLACK : WHITE;
+      });
       page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
-      if (!v.outcome.failure.empty()) {
-        page << "<p>" << html(v.outcome.failure) << "</p>\n"
+      if (p.scale > 1)
+        page << "<p>Each cell " << p.scale << " x " << p.scale
+             << " pixels, showing the most telling of them.</p>\n";
+      if (!v.summary.failure.empty()) {
+        page << "<p>" << html(v.summary.failure) << "</p>\n"
              << "<table><tr><td>expected<br><img src=\"" << stem
              << "-expected.png\"></td></tr></table>\n";
         continue;
       }
-      blocks(p, [&](unsigned r, unsigned c) {
-        return p.actual[r][c] == Mark::right || p.actual[r][c] == Mark::extra
-                   ? BLACK
-                   : WHITE;
-      }).save(file("actual"));
-      blocks(p, [&](unsigned r, unsigned c) {
-        switch (p.actual[r][c]) {
+      page << "<p>" << html(v.summary.message) << "</p>\n";
+      writeBlocks(file("actual"), p, [&](std::size_t cell) {
+        const Mark m = p.actual[cell];
+        return m == Mark::empty || m == Mark::missing ? WHITE : BLACK;
+      });
+      writeBlocks(file("difference"), p, [&](std::size_t cell) {
+        switch (p.actual[cell]) {
           case Mark::right:
             return BLACK;
           case Mark::missing:
             return MISSING;
           case Mark::extra:
             return EXTRA;
+          case Mark::twice:
+            return TWICE;
           default:
             return WHITE;
         }
-      }).save(file("difference"));
+      });
       page << "<table><tr>";
       for (const char* kind : {"expected", "actual", "difference"})
         page << "<td>" << kind << "<br><img src=\"" << stem << "-" << kind
@@ -293,13 +272,12 @@ bool writePictures(const std::string& folder,
   page << "<p>" << verdicts.size() - failed << " passed, " << failed
        << " failed. In the difference: black right, <span style=\"color:rgb("
           "40,110,230)\">blue missing</span>, <span style=\"color:rgb(220,30,"
-          "30)\">red extra</span>.</p>\n</body></html>\n";
-  const std::string index = folder + "/index.html";
-  std::ofstream out(index, std::ios::binary | std::ios::trunc);
-  out << page.str();
-  out.close();
-  if (!out) {
-    error = "unable to write " + index;
+          "30)\">red extra</span>, <span style=\"color:rgb(240,160,0)\">orange "
+          "written twice</span>.</p>\n</body></html>\n";
+  try {
+    writeOutFile(folder + "/index.html", page.str());
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
   return true;

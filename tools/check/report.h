@@ -9,38 +9,27 @@
 #include <vector>
 
 #include "tools/check/cases.h"
-#include "tools/check/runner.h"
+#include "tools/check/summary.h"
 
 namespace check {
 
 struct Verdict {
   Case c;
-  Outcome outcome;
-  // One per call, when every call returned.
-  std::vector<Judgement> judgements;
+  Summary summary;
+  // Every call returned, nothing is missing or extra, and a triangle case
+  // wrote no pixel twice.
   bool pass() const;
 };
-Verdict judge(const Case& c, const Outcome& outcome);
 
-// What one pixel of a case's pictures shows.
-enum class Mark { empty, right, missing, extra };
-
-// The part of the image a verdict shows: the case, every written pixel and
-// MARGIN around them, cut to the image. Rows top first (highest y first).
-struct Pictures {
-  int x0, y0, width, height;
-  std::vector<std::vector<bool>> expected;  // [row][column]
-  std::vector<std::vector<Mark>> actual;    // empty when nothing returned
-};
-Pictures picturesOf(const Verdict& v);
-
-// "PASS line octant 2: line(10, 10, 13, 19)"; after a FAIL its reason and
-// the pictures side by side (# right, ? missing, ! extra).
+// "PASS line octant 2: line(10, 10, 13, 19)"; after a FAIL the rule it
+// broke, its counts, the pictures side by side (# right, ? missing, !
+// extra, 2 written twice) with their columns labelled every 5, and the
+// first pixels of each kind.
 void report(std::ostream& out, const Verdict& v);
 
 // Writes NN-expected.png, NN-actual.png and NN-difference.png for every
-// failed case (NN its number in `verdicts`, from 1), each image pixel an
-// 8 x 8 block (smaller above 256 pixels), highest row on top, and
+// failed case (NN its number in `verdicts`, from 1), each picture cell an
+// 8 x 8 block (smaller above 256 cells), highest row on top, and
 // index.html showing them; false with
 // `error` set when something cannot be written.
 bool writePictures(const std::string& folder,

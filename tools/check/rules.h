@@ -3,8 +3,11 @@
 // What a correct line, triangle and circle write, computed straight from
 // their definitions with exact integer arithmetic and a test per pixel.
 // These are the rules the exercises are judged by; they are deliberately
-// not the incremental algorithms a learner writes.
+// not the incremental algorithms a learner writes. Beside each rule, what
+// it says about one pixel, for the messages that name a broken rule.
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 namespace check {
@@ -13,12 +16,29 @@ struct Point {
   int x, y;
 };
 bool operator==(const Point& a, const Point& b);
+bool operator!=(const Point& a, const Point& b);
+// Row by row from row 0, left to right in a row.
 bool operator<(const Point& a, const Point& b);
+// "(12, 5)".
+std::string text(const Point& p);
 
-// Each slot is one pixel, or two where either is right (a line passing
-// exactly half-way between them); a correct primitive writes exactly one
-// pixel of every slot and no pixel outside the slots.
-using Slot = std::vector<Point>;
+// One pixel, or two where either is right (a line passing exactly
+// half-way between them); a correct primitive writes exactly one pixel of
+// every slot and no pixel outside the slots.
+class Slot {
+ public:
+  Slot(Point only) : m_pixels{only, only}, m_size(1) {}
+  Slot(Point first, Point second) : m_pixels{first, second}, m_size(2) {}
+  std::size_t size() const { return m_size; }
+  const Point& operator[](std::size_t i) const { return m_pixels[i]; }
+  const Point& front() const { return m_pixels[0]; }
+  const Point* begin() const { return m_pixels; }
+  const Point* end() const { return m_pixels + m_size; }
+
+ private:
+  Point m_pixels[2];
+  std::size_t m_size;
+};
 using Expectation = std::vector<Slot>;
 
 // Any direction: both end points, one pixel for each coordinate along the
@@ -33,16 +53,36 @@ Expectation expectTriangle(int x0, int y0, int x1, int y1, int x2, int y2);
 // sqrt(r^2 - x^2).
 Expectation expectCircle(int mx, int my, int r);
 
-// A picture judged against an expectation. Every written pixel is either
-// right or extra; every slot without a written pixel is missing its first
-// pixel. `expected` is the expectation resolved by the picture: the pixel
-// written in each slot, or its first.
-struct Judgement {
-  std::vector<Point> expected, right, missing, extra;
-  bool pass() const { return missing.empty() && extra.empty(); }
+// What the rules say about one pixel p, as one line: a written pixel that
+// does not belong, or a missing one. `distance` ranks them, for a pixel
+// near several calls: the call with the smallest explains it.
+struct Reason {
+  std::string text;
+  double distance;
 };
-// `written`: the pixels a primitive wrote, in any order, each once.
-Judgement judge(const Expectation& expectation,
-                const std::vector<Point>& written);
+// "end point (40, 17) not written", "pixel (12, 5): 5 is not the nearest
+// row to the ideal line (4.4)", "pixel (50, 10) lies beyond the end point
+// (40, 17)".
+Reason lineReason(int x0, int y0, int x1, int y1, const Point& p, bool written);
+// Where p lies: inside, outside, or on an edge, named by its kind: "pixel
+// (30, 0) lies on a bottom edge", "pixel (3, 2) lies outside the
+// triangle", "pixel (0, 2) not written: it lies on a left edge, which the
+// triangle owns".
+Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
+                      const Point& p, bool written);
+// "bottom" or "right" when p lies on such an edge of the triangle, which
+// belongs to the triangle beside it (a pixel written twice where two
+// meet); null otherwise.
+const char* unownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
+                        const Point& p);
+// "pixel (13, 17): 17 is not the nearest row to the circle (16.63)".
+Reason circleReason(int mx, int my, int r, const Point& p, bool written);
+// The eight octants around the centre, counter-clockwise from the
+// positive x axis: octant i holds the circle's pixels (dx, dy) from the
+// centre with octantOf(dx, dy) == i, or on its boundary.
+constexpr int OCTANTS = 8;
+bool inOctant(int octant, int dx, int dy);
+// "octant east to north-east (0 <= dy <= dx)".
+std::string octantName(int octant);
 
 }  // namespace check

@@ -17,7 +17,9 @@
 #include "common/image.h"
 #include "common/util.h"
 #include "dotloom/scenes.h"
-#include "external/filesystem/path.h"
+#include "platform/console.h"
+#include "platform/file_write.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -31,8 +33,10 @@ const char* const USAGE =
     "--seed fixes the random numbers (0 to 4294967295; without it every run\n"
     "differs), --time the time the clock shows (default: now).\n";
 
-// A file must be readable back with Image::load.
+// A file must be readable back with Image::load, and the PNG codec takes
+// no more than a million pixels across or high.
 const std::uint64_t MAX_PIXELS = Image::LOAD_PIXEL_LIMIT;
+const std::uint64_t MAX_SIDE = 1000000;
 
 struct Options {
   const Scene* scene = nullptr;
@@ -97,6 +101,21 @@ QTime parseTime(const std::string& text) {
   return time;
 }
 
+// Before anything is allocated. Each side is at most MAX_PIXELS and the
+// zoom at most 64, so neither product can overflow.
+void checkFileSize(const Options& options) {
+  const std::uint64_t width = std::uint64_t(options.width) * options.zoom;
+  const std::uint64_t height = std::uint64_t(options.height) * options.zoom;
+  if (width <= MAX_SIDE && height <= MAX_SIDE && width * height <= MAX_PIXELS)
+    return;
+  refuse("bad size \"" + std::to_string(options.width) + "x" +
+         std::to_string(options.height) + "\" at zoom " +
+         std::to_string(options.zoom) + ": the file would be " +
+         std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; at most " + std::to_string(MAX_SIDE) +
+         " across and high and " + std::to_string(MAX_PIXELS) + " in all");
+}
+
 Options parse(int argc, char** argv) {
   Options options;
   std::string label;
@@ -141,13 +160,7 @@ Options parse(int argc, char** argv) {
   if (!options.scene)
     refuse("unknown scene \"" + label +
            "\" (dotloom-render --list shows them)");
-  if (std::uint64_t(options.width) * options.height * options.zoom *
-          options.zoom >
-      MAX_PIXELS)
-    refuse("size " + std::to_string(options.width) + "x" +
-           std::to_string(options.height) + " at zoom " +
-           std::to_string(options.zoom) + " is too large: at most " +
-           std::to_string(MAX_PIXELS) + " pixels in the file");
+  checkFileSize(options);
   if (options.output.empty()) refuse("no output file given (-o FILE.png)");
   return options;
 }
@@ -165,32 +178,39 @@ Image present(const Image& image, unsigned zoom) {
   return out;
 }
 
-// Image::save replaces a regular file only, never a device or a folder.
+// Replaces a regular file only, never a device or a folder. The name goes
+// to the writer as given: as a path value it would lose a trailing "/",
+// which makes it a folder's.
 bool save(const Image& image, const std::string& name) {
   try {
-    image.save(filesystem::path(name.c_str()));
-    return true;
+    return filewrite::replaceFile(name, image.toPng());
   } catch (const std::runtime_error&) {
     return false;
   }
 }
 
+// Output that does not reach its reader (a full disk) is no success.
+int flushed(const char* what) {
+  if (std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "dotloom-render: unable to write the %s\n", what);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file size limit the write fails and is reported, instead of the
+  // signal ending the program.
+  platform::ignoreFileSizeSignal();
+  platform::useUtf8Console();
   if (argc == 2 &&
       (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::fputs(USAGE, stdout);
-    return 0;
+    return flushed("help");
   }
   if (argc == 2 && std::string(argv[1]) == "--list") {
     for (const Scene& scene : SCENES) std::printf("%s\n", scene.label);
-    // A list that did not reach its reader is no success.
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "dotloom-render: unable to write the list\n");
-      return 1;
-    }
-    return 0;
+    return flushed("list");
   }
   const Options options = parse(argc, argv);
   if (options.seed) seedRandom(*options.seed);

@@ -5,8 +5,13 @@
 // temporary where the file system cannot do that), reach the disk, and only
 // then get their name. A write that fails or is killed half-way leaves the
 // names in the folder as they were.
+//
+// Names are UTF-8. POSIX: file_write_posix.cpp; Windows:
+// file_write_windows.cpp, where a file always has a hidden name while it is
+// written (a killed write may leave that hidden file behind, never a
+// partial file under the name it was meant for).
 
-#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace filewrite {
@@ -16,28 +21,24 @@ namespace filewrite {
 class PendingFile {
  public:
   // While it is written the file has no name where the file system allows
-  // that (O_TMPFILE), else a hidden one, which a process killed before
-  // linking leaves behind.
+  // that (Linux's O_TMPFILE), else a hidden one, which a process killed
+  // before linking leaves behind.
   enum class Naming { UnnamedIfPossible, Hidden };
 
   // `folder` is where the file will be named: a path ending in "/", or
-  // empty for the working folder. New files get `mode` less the umask.
-  // Check ok() before writing.
+  // empty for the working folder. New files get `mode` less the umask
+  // (POSIX). Check ok() before writing.
   explicit PendingFile(const std::string& folder, unsigned mode = 0666,
                        Naming naming = Naming::UnnamedIfPossible);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  bool ok() const { return m_fd >= 0; }
+  bool ok() const { return m_file != -1; }
 
   // Writes all of `bytes` and flushes them to the disk; false on any
   // failure (a full disk, a file size limit).
   bool write(const std::string& bytes);
-
-  // Owner and permission bits of the file to be.
-  bool setOwnerAndMode(unsigned owner, unsigned group, unsigned mode,
-                       bool changeOwner);
 
   enum class Link { Done, NameTaken, Failed };
   // Gives the file the name `path`, which lies in the constructor's
@@ -50,7 +51,10 @@ class PendingFile {
   bool replace(const std::string& path);
 
  private:
-  int m_fd = -1;
+  friend bool replaceFile(const std::string& name, const std::string& bytes);
+
+  // The open file: a descriptor (POSIX) or a handle (Windows), -1 for none.
+  std::intptr_t m_file = -1;
   std::string m_folder;
   // Whether the file has no name (O_TMPFILE).
   bool m_unnamed = false;
@@ -63,8 +67,9 @@ class PendingFile {
 // the name. A symbolic link is followed and the file it points to
 // replaced; a replaced file keeps its permission bits (and, written by
 // root, its owner). Refused, touching nothing: a FIFO, socket, device or
-// folder at the name, a file that no one may write or that the caller
-// may not write, and a name with a NUL.
+// folder at the name (on Windows also the device names NUL, CON, COM1, ...
+// in any folder), a file that no one may write or that the caller may not
+// write, and a name with a NUL.
 bool replaceFile(const std::string& name, const std::string& bytes);
 
 }  // namespace filewrite

@@ -1,5 +1,3 @@
-#include "common/file_write.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -7,7 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <string>
+
+#include "platform/file_write.h"
 
 namespace filewrite {
 namespace {
@@ -41,70 +42,79 @@ std::string followLinks(std::string path) {
   return "";
 }
 
+// The descriptor of an open PendingFile.
+int fd(std::intptr_t file) { return int(file); }
+
+// Owner and permission bits of the file to be.
+bool setOwnerAndMode(int file, const struct stat& status, bool changeOwner) {
+  // Changing the owner clears set-user-id bits, so it comes first.
+  if (changeOwner && ::fchown(file, status.st_uid, status.st_gid) != 0)
+    return false;
+  return ::fchmod(file, status.st_mode & 07777) == 0;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(const std::string& folder, unsigned mode,
                          Naming naming)
     : m_folder(folder) {
+  int file = -1;
+  bool named = true;
 #ifdef O_TMPFILE
   if (naming == Naming::UnnamedIfPossible) {
-    m_fd = ::open(folder.empty() ? "." : folder.c_str(),
+    file = ::open(folder.empty() ? "." : folder.c_str(),
                   O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    m_unnamed = m_fd >= 0;
+    m_unnamed = file >= 0;
     // Other failures (a folder that is gone) fail the named way alike.
-    if (m_fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return;
+    named = file < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
   }
 #else
   (void)naming;
 #endif
-  for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+  for (int attempt = 0; named && file < 0 && attempt < 100; ++attempt) {
     m_temporary = temporaryName(m_folder);
     // Exclusive: never reuses whatever might already have this name.
-    m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    file = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                   mode);
-    if (m_fd < 0 && errno != EEXIST) break;
+    if (file < 0 && errno != EEXIST) break;
   }
-  if (m_fd < 0) m_temporary.clear();
+  if (file < 0) m_temporary.clear();
+  m_file = file;
 }
 
 PendingFile::~PendingFile() {
-  if (m_fd >= 0) ::close(m_fd);
+  if (ok()) ::close(fd(m_file));
   if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
 }
 
 bool PendingFile::write(const std::string& bytes) {
-  if (m_fd < 0) return false;
+  if (!ok()) return false;
   for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n =
+        ::write(fd(m_file), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += std::size_t(n);
   }
-  return ::fsync(m_fd) == 0;
-}
-
-bool PendingFile::setOwnerAndMode(unsigned owner, unsigned group, unsigned mode,
-                                  bool changeOwner) {
-  if (m_fd < 0) return false;
-  // Changing the owner clears set-user-id bits, so it comes first.
-  if (changeOwner && ::fchown(m_fd, uid_t(owner), gid_t(group)) != 0)
-    return false;
-  return ::fchmod(m_fd, mode_t(mode)) == 0;
+  return ::fsync(fd(m_file)) == 0;
 }
 
 PendingFile::Link PendingFile::linkAs(const std::string& path) {
-  if (m_fd < 0) return Link::Failed;
+  if (!ok()) return Link::Failed;
   int result;
+#ifdef O_TMPFILE
   if (m_unnamed) {
     // AT_EMPTY_PATH needs a capability that only root has; the /proc
     // form is the same for everyone else.
-    result = ::linkat(m_fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    result = ::linkat(fd(m_file), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
     if (result != 0 && errno != EEXIST) {
-      const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+      const std::string self = "/proc/self/fd/" + std::to_string(m_file);
       result = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(),
                         AT_SYMLINK_FOLLOW);
     }
-  } else {
+  } else
+#endif
+  {
     result = ::link(m_temporary.c_str(), path.c_str());
   }
   if (result != 0) return errno == EEXIST ? Link::NameTaken : Link::Failed;
@@ -118,7 +128,7 @@ PendingFile::Link PendingFile::linkAs(const std::string& path) {
 }
 
 bool PendingFile::replace(const std::string& path) {
-  if (m_fd < 0) return false;
+  if (!ok()) return false;
   // A rename needs a name to move: only for this moment the file has a
   // hidden one.
   if (m_unnamed) {
@@ -152,8 +162,7 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
 
   PendingFile file(folderOf(target));
   if (!file.ok()) return false;
-  if (exists && !file.setOwnerAndMode(status.st_uid, status.st_gid,
-                                      status.st_mode & 07777, ::geteuid() == 0))
+  if (exists && !setOwnerAndMode(fd(file.m_file), status, ::geteuid() == 0))
     return false;
   return file.write(bytes) && file.replace(target);
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+// Running a piece of work in a child process with limits, so that work
+// which loops, crashes or eats memory costs that child alone.
+//
+// The child and everything it starts run together, as one process group
+// (POSIX) or one job object (Windows): at the time limit, once the child
+// has ended, and when the parent is interrupted (SIGINT, SIGTERM, SIGHUP;
+// Ctrl+C or the console closing on Windows) the whole group is killed, so
+// nothing outlives the call. The parent waits for the child's end, not for
+// the end of its output: a process the child started cannot hold it up.
+//
+// POSIX: child_process_posix.cpp, where the child is a fork of the caller.
+// Windows: child_process_windows.cpp, where the child is this program
+// started again with a hidden argument; its main must hand that to
+// runChildIfAsked first thing.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Where the child's work sends its result to the parent.
+class ChildOutput {
+ public:
+  explicit ChildOutput(std::intptr_t channel) : m_channel(channel) {}
+  // Writes all of `bytes`; false once the parent has stopped reading.
+  bool write(const void* bytes, std::size_t size);
+
+ private:
+  std::intptr_t m_channel;
+};
+
+struct ChildWork {
+  // Names the work across processes: on Windows the new process finds the
+  // work by this name among those its main gives runChildIfAsked, so the
+  // same name must stand for the same function there.
+  std::string name;
+  // Runs in the child on the parent's input; its result is the child's
+  // exit status. Its standard error goes to the parent too.
+  using Run = std::function<int(const std::string& input, ChildOutput& output)>;
+  Run run;
+};
+
+struct ChildLimits {
+  // Wall-clock time, after which the group is killed.
+  std::chrono::milliseconds time{2000};
+  // Memory in bytes: address space (POSIX), committed memory of the job
+  // (Windows). An allocation beyond it fails.
+  std::optional<std::uint64_t> memory;
+  // Processor time; POSIX kills the child with SIGXCPU past it.
+  std::optional<std::chrono::seconds> cpuTime;
+  // Processes the child may start. POSIX counts them against all of the
+  // user's processes (RLIMIT_NPROC), so there 0 means none for any user
+  // but root, whom the limit does not bind; Windows counts the job's.
+  std::optional<unsigned> processes;
+  // Largest file the child may write, in bytes (POSIX: RLIMIT_FSIZE, the
+  // child killed by SIGXFSZ beyond it; Windows has no such limit).
+  std::optional<std::uint64_t> fileSize;
+  // Bytes of output and of standard error kept; the rest is read and
+  // dropped, so that the child never blocks on a full pipe.
+  std::size_t outputLimit = std::size_t(1) << 20;
+  std::size_t errorLimit = 65536;
+};
+
+struct ChildResult {
+  enum class End { Exited, Crashed, TimedOut, NotStarted };
+  End end = End::NotStarted;
+  // Exited: the exit status.
+  int status = 0;
+  // Crashed: "signal 11" (POSIX) or "exception 0xC0000005" (Windows);
+  // NotStarted: why not.
+  std::string why;
+  std::string output;
+  std::string errors;
+};
+
+// Runs `work` on `input` in a child process within `limits` and returns
+// once the child and every process it started have ended.
+ChildResult runChild(const ChildWork& work, const std::string& input,
+                     const ChildLimits& limits);
+
+// When this process was started by runChild as a child (on Windows), runs
+// the work of that name from `works` and ends the process with its status.
+// Otherwise, and always on POSIX, it returns at once.
+void runChildIfAsked(int argc, char** argv,
+                     const std::vector<ChildWork>& works);
+
+}  // namespace platform

@@ -1,0 +1,295 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/child_process.h"
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+
+namespace platform {
+namespace {
+
+// The signals that interrupt the parent: each kills the running child's
+// group before it takes its usual effect.
+constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t INTERRUPTION_COUNT = std::size(INTERRUPTIONS);
+
+// The process group of the child that runs now, 0 while none does.
+volatile sig_atomic_t g_group = 0;
+// What the program did with each interruption before runChild.
+struct sigaction g_previous[INTERRUPTION_COUNT];
+// Written to by SIGCHLD, so that the wait for the child's end and for its
+// output is one poll.
+int g_ended[2] = {-1, -1};
+
+void onInterruption(int sig) {
+  const pid_t group = g_group;
+  if (group > 0) ::kill(-group, SIGKILL);
+  // The program's own disposition (by default: end with this signal)
+  // takes over once this handler returns.
+  for (std::size_t i = 0; i < INTERRUPTION_COUNT; ++i)
+    if (INTERRUPTIONS[i] == sig) ::sigaction(sig, &g_previous[i], nullptr);
+  ::raise(sig);
+}
+
+void onChildEnded(int) {
+  const int saved = errno;
+  const char byte = 0;
+  // Nonblocking: a full pipe already says it.
+  if (::write(g_ended[1], &byte, 1) < 0) {
+  }
+  errno = saved;
+}
+
+bool makePipe(int fds[2]) {
+  if (::pipe(fds) != 0) return false;
+  for (int i = 0; i < 2; ++i) ::fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+  return true;
+}
+
+void setNonBlocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// While it lives, the interruptions kill the child's group and SIGCHLD
+// wakes the parent's poll; before allow(), all of them wait, so that none
+// comes between the fork and the parent knowing the child's group.
+class SignalScope {
+ public:
+  SignalScope() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : INTERRUPTIONS) sigaddset(&held, sig);
+    sigaddset(&held, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &held, &m_mask);
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onInterruption;
+    for (std::size_t i = 0; i < INTERRUPTION_COUNT; ++i)
+      ::sigaction(INTERRUPTIONS[i], &action, &g_previous[i]);
+    action.sa_handler = onChildEnded;
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    ::sigaction(SIGCHLD, &action, &m_childEnded);
+  }
+  ~SignalScope() {
+    g_group = 0;
+    for (std::size_t i = 0; i < INTERRUPTION_COUNT; ++i)
+      ::sigaction(INTERRUPTIONS[i], &g_previous[i], nullptr);
+    ::sigaction(SIGCHLD, &m_childEnded, nullptr);
+    ::sigprocmask(SIG_SETMASK, &m_mask, nullptr);
+  }
+  SignalScope(const SignalScope&) = delete;
+  SignalScope& operator=(const SignalScope&) = delete;
+
+  void allow() const { ::sigprocmask(SIG_SETMASK, &m_mask, nullptr); }
+
+  // In the child: every signal as the program had it before, and not held.
+  void restoreInChild() const {
+    for (int sig : INTERRUPTIONS) ::signal(sig, SIG_DFL);
+    ::sigaction(SIGCHLD, &m_childEnded, nullptr);
+    allow();
+  }
+
+ private:
+  sigset_t m_mask;
+  struct sigaction m_childEnded;
+};
+
+// Lowers a limit, never above what the process has now.
+void limit(int resource, rlim_t soft, rlim_t hard) {
+  struct rlimit value;
+  if (::getrlimit(resource, &value) != 0) return;
+  value.rlim_cur = std::min(soft, value.rlim_max);
+  value.rlim_max = std::min(hard, value.rlim_max);
+  ::setrlimit(resource, &value);
+}
+
+[[noreturn]] void becomeChild(const ChildWork& work, const std::string& input,
+                              const ChildLimits& limits, int output, int errors,
+                              pid_t parent, const SignalScope& signals) {
+  ::setpgid(0, 0);
+  signals.restoreInChild();
+#ifdef __linux__
+  // Even a parent killed by SIGKILL takes the child with it.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(1);
+#else
+  (void)parent;
+#endif
+  ::dup2(errors, STDERR_FILENO);
+  // A crash or a limit ends the child with its signal, unreported by any
+  // handler, and leaves no core file behind.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU, SIGXFSZ})
+    ::signal(sig, SIG_DFL);
+  limit(RLIMIT_CORE, 0, 0);
+  if (limits.memory) limit(RLIMIT_AS, *limits.memory, *limits.memory);
+  if (limits.cpuTime) {
+    const auto seconds = rlim_t(limits.cpuTime->count());
+    limit(RLIMIT_CPU, seconds, seconds + 1);
+  }
+  if (limits.processes)
+    limit(RLIMIT_NPROC, *limits.processes, *limits.processes);
+  if (limits.fileSize) limit(RLIMIT_FSIZE, *limits.fileSize, *limits.fileSize);
+  ChildOutput out(output);
+  const int status = work.run(input, out);
+  // Whatever the work printed goes out now; _exit flushes nothing.
+  std::cout.flush();
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+enum class Read { Some, Empty, Closed };
+
+// Appends what `fd` has to `into`, up to `cap` bytes in all; the rest is
+// dropped.
+Read readSome(int fd, std::string& into, std::size_t cap) {
+  char buffer[65536];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return Read::Some;
+  if (n < 0 && errno == EAGAIN) return Read::Empty;
+  if (n <= 0) return Read::Closed;
+  into.append(buffer,
+              std::min(std::size_t(n), cap - std::min(cap, into.size())));
+  return Read::Some;
+}
+
+bool hasEnded(pid_t pid) {
+  siginfo_t info;
+  info.si_pid = 0;
+  // WNOWAIT leaves it a zombie, so that its process group, named after
+  // it, cannot be taken by a new process before the group is killed.
+  return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+}  // namespace
+
+bool ChildOutput::write(const void* bytes, std::size_t size) {
+  const char* next = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const ssize_t n = ::write(int(m_channel), next, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    next += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+ChildResult runChild(const ChildWork& work, const std::string& input,
+                     const ChildLimits& limits) {
+  ChildResult result;
+  if (g_ended[0] < 0) {
+    if (!makePipe(g_ended)) {
+      result.why = "no pipe";
+      return result;
+    }
+    setNonBlocking(g_ended[0]);
+    setNonBlocking(g_ended[1]);
+  }
+  int output[2], errors[2];
+  if (!makePipe(output)) {
+    result.why = "no pipe";
+    return result;
+  }
+  if (!makePipe(errors)) {
+    ::close(output[0]);
+    ::close(output[1]);
+    result.why = "no pipe";
+    return result;
+  }
+  // The child would write out whatever is still buffered here a second
+  // time.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+
+  const SignalScope signals;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(output[0]);
+    ::close(errors[0]);
+    becomeChild(work, input, limits, output[1], errors[1], parent, signals);
+  }
+  ::close(output[1]);
+  ::close(errors[1]);
+  if (pid < 0) {
+    result.why = std::strerror(errno);
+    ::close(output[0]);
+    ::close(errors[0]);
+    return result;
+  }
+  // Both sides set the group, so that it exists whichever runs first.
+  ::setpgid(pid, pid);
+  g_group = pid;
+  signals.allow();
+
+  const auto deadline = std::chrono::steady_clock::now() + limits.time;
+  pollfd fds[3] = {
+      {output[0], POLLIN, 0}, {errors[0], POLLIN, 0}, {g_ended[0], POLLIN, 0}};
+  const auto read = [&](pollfd& p) {
+    const bool isOutput = p.fd == output[0];
+    const Read done =
+        readSome(p.fd, isOutput ? result.output : result.errors,
+                 isOutput ? limits.outputLimit : limits.errorLimit);
+    if (done == Read::Closed) p.fd = -1;
+    return done;
+  };
+  bool timedOut = false;
+  while (!hasEnded(pid)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      break;
+    }
+    if (::poll(fds, 3, int(left.count())) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i)
+      if (fds[i].fd >= 0 && fds[i].revents != 0) read(fds[i]);
+    char drained[64];
+    while (::read(g_ended[0], drained, sizeof drained) > 0) {
+    }
+  }
+  // Whatever the child started goes with it, and what they all wrote
+  // before is still in the pipes.
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Empty but open: a process that left the group still holds the pipe.
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0) continue;
+    setNonBlocking(fds[i].fd);
+    while (read(fds[i]) == Read::Some) {
+    }
+  }
+  ::close(output[0]);
+  ::close(errors[0]);
+
+  if (timedOut) {
+    result.end = ChildResult::End::TimedOut;
+  } else if (WIFSIGNALED(status)) {
+    result.end = ChildResult::End::Crashed;
+    result.why = "signal " + std::to_string(WTERMSIG(status));
+  } else {
+    result.end = ChildResult::End::Exited;
+    result.status = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+void runChildIfAsked(int, char**, const std::vector<ChildWork>&) {}
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+// The program's console: its messages are UTF-8, as every name the
+// program prints is. On Windows the console is told so; a POSIX terminal
+// takes the bytes as they are. POSIX: console_posix.cpp; Windows:
+// console_windows.cpp.
+
+namespace platform {
+
+void useUtf8Console();
+
+}  // namespace platform

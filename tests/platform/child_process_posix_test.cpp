@@ -1,0 +1,162 @@
+// Child processes attacked on POSIX: what a child starts neither holds up
+// its parent nor outlives it, whether the child ends, times out or the
+// parent is interrupted; each limit ends the child with its signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "tests/platform/processes.h"
+
+namespace {
+
+using platform::ChildOutput;
+using platform::ChildResult;
+using std::chrono::milliseconds;
+using End = ChildResult::End;
+
+// A grandchild that sleeps a minute with the child's pipes open, or
+// spins; its process id goes to `out`.
+pid_t startGrandchild(ChildOutput& out, bool spin) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (volatile int i = 0; spin; i = i + 1) {
+    }
+    ::sleep(60);
+    ::_exit(0);
+  }
+  out.write(&pid, sizeof pid);
+  return pid;
+}
+
+std::vector<pid_t> pidsIn(const std::string& bytes) {
+  std::vector<pid_t> pids(bytes.size() / sizeof(pid_t));
+  bytes.copy(reinterpret_cast<char*>(pids.data()), pids.size() * sizeof(pid_t));
+  return pids;
+}
+
+ChildResult run(const platform::ChildWork::Run& work,
+                const platform::ChildLimits& limits) {
+  return platform::runChild({"posix", work}, "", limits);
+}
+
+}  // namespace
+
+TEST(ChildProcessPosix, GrandchildNeitherHoldsUpNorOutlivesTheChild) {
+  platform::ChildLimits limits;
+  limits.time = milliseconds(60000);
+  const ChildResult sleeper = run(
+      [](const std::string&, ChildOutput& out) {
+        return startGrandchild(out, false) > 0 ? 0 : 1;
+      },
+      limits);
+  EXPECT_EQ(int(sleeper.end), int(End::Exited)) << "not held up";
+  EXPECT_EQ(sleeper.status, 0);
+  for (const pid_t pid : pidsIn(sleeper.output)) EXPECT_TRUE(endsSoon(pid));
+  ASSERT_EQ(pidsIn(sleeper.output).size(), 1u);
+
+  limits.time = milliseconds(300);
+  const ChildResult spinner = run(
+      [](const std::string&, ChildOutput& out) {
+        startGrandchild(out, true);
+        for (volatile int i = 0;; i = i + 1) {
+        }
+        return 0;
+      },
+      limits);
+  EXPECT_EQ(int(spinner.end), int(End::TimedOut));
+  ASSERT_EQ(pidsIn(spinner.output).size(), 1u);
+  EXPECT_TRUE(endsSoon(pidsIn(spinner.output)[0]));
+}
+
+// Interrupted, the parent kills the child's group, then ends as the signal
+// says.
+TEST(ChildProcessPosixDeathTest, InterruptedParentTakesTheGroupAlong) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    int pids[2];
+    ASSERT_EQ(::pipe(pids), 0);
+    const auto interrupted = [&] {
+      platform::ChildLimits limits;
+      limits.time = milliseconds(60000);
+      run(
+          [&](const std::string&, ChildOutput&) {
+            ChildOutput record(pids[1]);
+            const pid_t self = ::getpid();
+            record.write(&self, sizeof self);
+            startGrandchild(record, true);
+            ::kill(::getppid(), sig);
+            for (volatile int i = 0;; i = i + 1) {
+            }
+            return 0;
+          },
+          limits);
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(interrupted(), ::testing::KilledBySignal(sig), "");
+    ::close(pids[1]);
+    const std::vector<pid_t> left = readPids(pids[0]);
+    ::close(pids[0]);
+    EXPECT_EQ(left.size(), 2u) << "the child and its grandchild";
+    for (const pid_t pid : left) EXPECT_TRUE(endsSoon(pid)) << pid;
+  }
+}
+
+TEST(ChildProcessPosix, EachLimitEndsTheChild) {
+  const std::string file = ::testing::TempDir() + "dotloom-file-size-limit";
+  struct Case {
+    const char* what;
+    platform::ChildLimits limits;
+    platform::ChildWork::Run work;
+    End end;
+    int status;
+    std::string why;
+  };
+  platform::ChildLimits fileSize, cpuTime, processes;
+  fileSize.fileSize = 65536;
+  cpuTime.cpuTime = std::chrono::seconds(1);
+  cpuTime.time = milliseconds(60000);
+  processes.processes = 0;
+  const std::vector<Case> cases = {
+      {"file size", fileSize,
+       [&](const std::string&, ChildOutput&) {
+         std::FILE* out = std::fopen(file.c_str(), "wb");
+         const std::string block(4096, 'x');
+         for (int i = 0; out && i < 256; ++i)
+           std::fwrite(block.data(), 1, block.size(), out);
+         return out && std::fclose(out) == 0 ? 0 : 1;
+       },
+       End::Crashed, 0, "signal " + std::to_string(SIGXFSZ)},
+      {"processor time", cpuTime,
+       [](const std::string&, ChildOutput&) {
+         for (volatile int i = 0;; i = i + 1) {
+         }
+         return 0;
+       },
+       End::Crashed, 0, "signal " + std::to_string(SIGXCPU)},
+      // The limit counts all of a user's processes and does not bind
+      // root: root tries as nobody.
+      {"processes", processes,
+       [](const std::string&, ChildOutput&) {
+         if (::geteuid() == 0 && ::setuid(65534) != 0) return 2;
+         const pid_t pid = ::fork();
+         if (pid == 0) ::_exit(0);
+         return pid < 0 ? 0 : 1;
+       },
+       End::Exited, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult result = run(c.work, c.limits);
+    EXPECT_EQ(int(result.end), int(c.end));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.why, c.why);
+  }
+  std::remove(file.c_str());
+}

@@ -1,0 +1,161 @@
+// Child processes on every system: what the child sends and prints comes
+// back, and a child that loops, crashes, aborts or allocates without end
+// ends as the limits say. Run natively and, built for Windows, under Wine.
+#include "platform/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/platform/works.h"
+
+namespace {
+
+using platform::ChildOutput;
+using platform::ChildResult;
+using platform::ChildWork;
+using End = ChildResult::End;
+
+int echo(const std::string& input, ChildOutput& out) {
+  std::fprintf(stderr, "echoing %zu bytes\n", input.size());
+  return out.write(input.data(), input.size()) ? 0 : 1;
+}
+
+int exitWith(const std::string& input, ChildOutput&) {
+  return std::atoi(input.c_str());
+}
+
+int loop(const std::string&, ChildOutput&) {
+  for (volatile int i = 0;; i = i + 1) {
+  }
+}
+
+int dereferenceNull(const std::string&, ChildOutput&) {
+  volatile int* volatile none = nullptr;
+  *none = 1;
+  return 0;
+}
+
+int abortWithMessage(const std::string&, ChildOutput&) {
+  std::fprintf(stderr, "check failed: here\n");
+  std::abort();
+}
+
+// Exits 42 once an allocation fails.
+int allocateWithoutEnd(const std::string&, ChildOutput&) {
+  static std::vector<void*> kept;
+  for (;;) {
+    void* block = std::malloc(std::size_t(1) << 24);
+    if (!block) return 42;
+    // Touched, so that it is memory, not only address space.
+    std::memset(block, 1, std::size_t(1) << 24);
+    kept.push_back(block);
+  }
+}
+
+// Far more than the parent keeps.
+int flood(const std::string&, ChildOutput& out) {
+  const std::string block(65536, 'x');
+  for (int i = 0; i < 160; ++i)
+    if (!out.write(block.data(), block.size())) return 1;
+  return 0;
+}
+
+#if defined(__has_feature)
+#define HAS_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define HAS_ADDRESS_SANITIZER 0
+#endif
+// The sanitizer's shadow memory takes more address space than any limit
+// that stops an allocation.
+#if defined(__SANITIZE_ADDRESS__) || HAS_ADDRESS_SANITIZER
+constexpr bool MEMORY_LIMITED = false;
+#else
+constexpr bool MEMORY_LIMITED = true;
+#endif
+
+#if defined(_WIN32)
+const char* const SEGFAULT = "exception 0xC0000005";
+const char* const ABORTED = "exception 0xC0000409";
+#else
+const char* const SEGFAULT = "signal 11";
+const char* const ABORTED = "signal 6";
+#endif
+
+}  // namespace
+
+const std::vector<ChildWork>& testWorks() {
+  static const std::vector<ChildWork> works = {
+      {"echo", echo},
+      {"exit", exitWith},
+      {"loop", loop},
+      {"null", dereferenceNull},
+      {"abort", abortWithMessage},
+      {"allocate", allocateWithoutEnd},
+      {"flood", flood},
+  };
+  return works;
+}
+
+const ChildWork& testWork(const char* name) {
+  for (const ChildWork& work : testWorks())
+    if (work.name == name) return work;
+  std::abort();
+}
+
+TEST(ChildProcess, EndsAsTheLimitsSay) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* work;
+    std::string input;
+    milliseconds time;
+    End end;
+    int status;
+    std::string why, output, errors;
+  };
+  // Starting a process under Wine takes a while: the times are generous
+  // for the children that end by themselves.
+  std::vector<Case> cases = {
+      {"echo", std::string("a\0b", 3), milliseconds(20000), End::Exited, 0, "",
+       std::string("a\0b", 3), "echoing 3 bytes\n"},
+      {"exit", "7", milliseconds(20000), End::Exited, 7, "", "", ""},
+      {"loop", "", milliseconds(500), End::TimedOut, 0, "", "", ""},
+      {"null", "", milliseconds(20000), End::Crashed, 0, SEGFAULT, "", ""},
+      {"abort", "", milliseconds(20000), End::Crashed, 0, ABORTED, "",
+       "check failed: here\n"},
+  };
+  if (MEMORY_LIMITED)
+    cases.push_back(
+        {"allocate", "", milliseconds(20000), End::Exited, 42, "", "", ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.work);
+    platform::ChildLimits limits;
+    limits.time = c.time;
+    if (c.work == std::string("allocate"))
+      limits.memory = std::uint64_t(512) << 20;
+    const ChildResult result =
+        platform::runChild(testWork(c.work), c.input, limits);
+    EXPECT_EQ(int(result.end), int(c.end)) << result.why;
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.why, c.why);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
+// The parent reads all the child sends, so the child never waits on a full
+// pipe, and keeps only what it was asked to.
+TEST(ChildProcess, KeepsOnlyTheOutputLimit) {
+  platform::ChildLimits limits;
+  limits.time = std::chrono::milliseconds(20000);
+  limits.outputLimit = 1000;
+  const ChildResult result = platform::runChild(testWork("flood"), "", limits);
+  EXPECT_EQ(int(result.end), int(End::Exited));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, std::string(1000, 'x'));
+}

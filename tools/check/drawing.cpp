@@ -1,0 +1,81 @@
+#include "tools/check/drawing.h"
+
+#include <algorithm>
+
+#include "common/rasterizer2d.h"
+#include "common/write_record.h"
+
+namespace check {
+
+void drawWithRasterizer(Image& image, const Call& call) {
+  Rasterizer2D rast(image);
+  rast.color(0, 0, 0);
+  const std::vector<int>& a = call.args;
+  switch (call.shape) {
+    case Shape::line:
+      return rast.line(a[0], a[1], a[2], a[3]);
+    case Shape::triangle:
+      return rast.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
+    case Shape::circle:
+      return rast.circle(a[0], a[1], a[2]);
+  }
+}
+
+Size imageFor(const Case& c) {
+  int x = 0, y = 0;
+  for (const Call& call : c.calls) {
+    const std::vector<int>& a = call.args;
+    if (call.shape == Shape::circle) {
+      x = std::max(x, a[0] + a[2]);
+      y = std::max(y, a[1] + a[2]);
+    } else {
+      for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
+        x = std::max(x, a[i]);
+        y = std::max(y, a[i + 1]);
+      }
+    }
+  }
+  return {x + 1 + MARGIN, y + 1 + MARGIN};
+}
+
+Counts drawCounted(const Case& c, const Draw& draw, std::string& failure) {
+  const Size size = imageFor(c);
+  Image image(unsigned(size.width), unsigned(size.height));
+  Counts counts(size.width, size.height);
+  for (const Call& call : c.calls) {
+    // A record of its own for each call, started without clearing the
+    // image, so that its limit applies to one call and the calls before
+    // stay on the picture.
+    WriteRecord record(image);
+    record.cleared(image);
+    {
+      const Rasterizer2D::Recording recording(record);
+      draw(image, call);
+    }
+    if (!record.complete()) {
+      failure = "too many writes to judge: " + describe(call) +
+                " made more than " + std::to_string(WriteRecord::MAX_WRITES) +
+                " writes";
+      return counts;
+    }
+    for (const WriteRecord::Write& w : record.writes())
+      for (unsigned y = w.y0; y <= w.y1; ++y)
+        for (unsigned x = w.x0; x <= w.x1; ++x) counts.add(int(x), int(y));
+  }
+  const rgba8* pixel = image.data();
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x, ++pixel)
+      if (pixel->r != 255 || pixel->g != 255 || pixel->b != 255 ||
+          pixel->a != 255)
+        counts.atLeastOnce(x, y);
+  return counts;
+}
+
+Summary drawAndJudge(const Case& c, const Draw& draw) {
+  std::string failure;
+  const Counts counts = drawCounted(c, draw, failure);
+  if (!failure.empty()) return unjudged(c, failure);
+  return summarize(c, judge(c, counts));
+}
+
+}  // namespace check
