@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,10 +99,11 @@ void judgeAll(const std::vector<Fixture>& fixtures) {
     EXPECT_EQ(j.pass(), f.pass)
         << j.missing << " missing, " << j.extra << " extra, " << j.twice
         << " written twice; marks:" << picture(marksOf(j, f.rows));
-    if (!f.marks.empty())
+    if (!f.marks.empty()) {
       EXPECT_EQ(marksOf(j, f.rows), f.marks)
           << "expected:" << picture(f.marks)
           << "\nactual:" << picture(marksOf(j, f.rows));
+    }
   }
 }
 
@@ -386,6 +389,41 @@ TEST(CheckCases, TableCoversEveryExercise) {
           EXPECT_LT(p.y, size.height - MARGIN);
         }
   }
+}
+
+namespace {
+
+// Whether a line drawn by adding up float steps, one pixel per step along
+// the major axis, rounded, leaves the ideal line somewhere: it does only
+// on long lines, so only long cases catch it.
+bool floatStepsDrift(const Call& line) {
+  const std::vector<int>& a = line.args;
+  const int dx = a[2] - a[0], dy = a[3] - a[1];
+  const int steps = std::max(std::abs(dx), std::abs(dy));
+  const Expectation slots = expectLine(a[0], a[1], a[2], a[3]);
+  float x = float(a[0]), y = float(a[1]);
+  for (int i = 0; i <= steps; ++i) {
+    const Point p{int(std::lround(x)), int(std::lround(y))};
+    if (std::find(slots[i].begin(), slots[i].end(), p) == slots[i].end())
+      return true;
+    x += float(dx) / float(steps);
+    y += float(dy) / float(steps);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(CheckCases, LongLinesCatchFloatDriftInEveryOctant) {
+  std::set<int> caught;
+  for (const Case& c : builtInCases())
+    for (const Call& line : c.calls)
+      if (line.shape == Shape::line && floatStepsDrift(line))
+        for (int octant = 0; octant < OCTANTS; ++octant)
+          if (inOctant(octant, line.args[2] - line.args[0],
+                       line.args[3] - line.args[1]))
+            caught.insert(octant);
+  EXPECT_EQ(caught.size(), std::size_t(OCTANTS));
 }
 
 TEST(CheckCases, FileCasesAndComments) {
@@ -750,6 +788,28 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/01-actual.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/22-expected.png"))
       << "zero length passed";
+
+  // Written twice has a colour of its own: (12, 12) of a triangle that
+  // writes its diagonal twice is column 6 from x 6, row 6 from y 18.
+  const std::string lower = dir + "/lower.txt";
+  std::ofstream(lower) << "triangle 10 10 14 10 14 14\n";
+  const Checked twice = checkWith({"--cases", lower, "--out", dir + "/pair"},
+                                  [](Image& image, const Call& c) {
+                                    drawExpected(image, c);
+                                    for (int i = 11; i <= 13; ++i)
+                                      for (int n = 0; n < 2; ++n)
+                                        write(image, i, i);
+                                  });
+  EXPECT_EQ(twice.status, 1) << twice.out;
+  const Image colours =
+      Image::load(filesystem::path((dir + "/pair/01-difference.png").c_str()));
+  const rgba8 orange = at(colours, 6, 6);
+  EXPECT_TRUE(orange.r > 200 && orange.g > 100 && orange.b < 100)
+      << int(orange.r) << " " << int(orange.g) << " " << int(orange.b);
+  std::ifstream pairIndex(dir + "/pair/index.html");
+  std::stringstream pairPage;
+  pairPage << pairIndex.rdbuf();
+  EXPECT_NE(pairPage.str().find("orange written twice"), std::string::npos);
 }
 
 // A report that cannot be written, as to a full disk, is an error, whatever
