@@ -33,6 +33,12 @@ using namespace check;
 
 namespace {
 
+// A name of this test process's own in the temporary folder, which test
+// runs of other builds share.
+std::string scratch(const std::string& name) {
+  return testing::TempDir() + name + "-" + std::to_string(::getpid());
+}
+
 // A case of the calls in `lines`, case-file lines joined by " + ":
 // "triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4".
 Case caseOf(const std::string& lines) {
@@ -679,8 +685,9 @@ TEST(CheckDrawing, TooManyWritesToJudge) {
                     2 + unsigned(i % 2), {0, 0, 0, 255});
   });
   EXPECT_EQ(summary.failure,
-            "too many writes to judge: line(2, 2, 6, 4) made more than " +
-                std::to_string(WriteRecord::MAX_WRITES) + " writes");
+            "too many writes to judge: line(2, 2, 6, 4) made more than the "
+            "record holds (" +
+                std::to_string(WriteRecord::MAX_WRITES) + " entries)");
   EXPECT_FALSE(Verdict({line, summary}).pass());
 }
 
@@ -758,7 +765,7 @@ TEST(CheckProgram, UsageAndFileErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
   }
-  const std::string dir = testing::TempDir() + "dotloom_check_files";
+  const std::string dir = scratch("dotloom_check_files");
   std::filesystem::create_directories(dir);
   const std::string bad = dir + "/mine.txt";
   std::ofstream(bad) << "line 1 1 5 5\nlin 2 3 40 17\n";
@@ -775,10 +782,11 @@ TEST(CheckProgram, UsageAndFileErrors) {
   EXPECT_NE(mine.out.find("FAIL " + good + ":2: line(0, 0, 3, 1)\n"),
             std::string::npos)
       << mine.out;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
-  const std::string dir = testing::TempDir() + "dotloom_check_out";
+  const std::string dir = scratch("dotloom_check_out");
   std::filesystem::remove_all(dir);
   const Checked run = checkWith({"line", "--out", dir}, drawAllButTheEnd);
   EXPECT_EQ(run.status, 1);
@@ -832,6 +840,7 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   std::stringstream pairPage;
   pairPage << pairIndex.rdbuf();
   EXPECT_NE(pairPage.str().find("orange written twice"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 // A report that cannot be written, as to a full disk, is an error, whatever
@@ -850,8 +859,8 @@ TEST(CheckProgram, UnwrittenReportIsAnError) {
 // a link there is never written through and a FIFO never opened (which
 // would wait for a reader for ever); the checker stops with status 2.
 TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
-  const std::string dir = testing::TempDir() + "dotloom_check_special";
-  const std::string outside = testing::TempDir() + "dotloom_check_outside";
+  const std::string dir = scratch("dotloom_check_special");
+  const std::string outside = scratch("dotloom_check_outside");
   namespace fs = std::filesystem;
   for (const char* name : {"index.html", "line-octant-2-expected.png"}) {
     for (const char* kind : {"file", "link", "fifo", "folder"}) {
@@ -901,10 +910,11 @@ TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
 // Past a file size limit the pictures cannot be written: an error naming
 // the file, not the end of the program by SIGXFSZ.
 TEST(CheckProgramDeathTest, FileSizeLimitIsAnError) {
-  const std::string dir = testing::TempDir() + "dotloom_check_limit";
+  const std::string dir = scratch("dotloom_check_limit");
   std::filesystem::remove_all(dir);
   EXPECT_EXIT(checkUnderFileSizeLimit(dir), testing::ExitedWithCode(2),
               "dotloom-check: unable to (save|write) ");
+  std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -938,12 +948,13 @@ void drawBox(Image& image, const Call& call) {
 // before and the judging itself took hundreds more.
 TEST(CheckProgramDeathTest, LargeFailedCasesKeepLittleMemory) {
   if (!MEMORY_LIMITED) GTEST_SKIP() << "sanitizers need the address space";
-  const std::string file = testing::TempDir() + "dotloom_check_large.txt";
+  const std::string file = scratch("dotloom_check_large.txt");
   std::ofstream cases(file);
   for (int i = 0; i < 12; ++i) cases << "triangle 0 0 2000 0 0 2000\n";
   cases.close();
   EXPECT_EXIT(checkWithAddressSpace(rlim_t(1) << 30, file),
               testing::ExitedWithCode(1), "^0 passed, 12 failed\n$");
+  std::filesystem::remove(file);
 }
 
 // A large case prints its counts, message and first pixels, not a picture;
