@@ -161,7 +161,7 @@ TEST_F(Grade, AClassGradedWithTheTeachersCases) {
             "timed out");
   const std::string syntax = read("out/students/syntax/build.html");
   EXPECT_TRUE(std::regex_search(
-      syntax, std::regex("<b>rasterizer2d.cpp:[0-9]+:[0-9]+: error: ")))
+      syntax, std::regex("<b>common/rasterizer2d.cpp:[0-9]+:[0-9]+: error: ")))
       << syntax;
 
   EXPECT_EQ(shell("python3 -c 'import json; d = json.load(open(\"" +
@@ -336,12 +336,19 @@ TEST(GradeParts, FirstErrorOfACompilersOutput) {
        "rasterizer2d.cpp:(.text+0x5): undefined reference to `g()'\n"
        "collect2: error: ld returned 1 exit status\n",
        "rasterizer2d.cpp:(.text+0x5): undefined reference to `g()'"},
+      {"/usr/bin/ld: kit.a(main.cpp.o): in function `main':\n"
+       "main.cpp:(.text+0x0): multiple definition of `main'; "
+       "out/rasterizer2d.o:rasterizer2d.cpp:(.text+0x0): first defined here\n"
+       "collect2: error: ld returned 1 exit status\n",
+       "main.cpp:(.text+0x0): multiple definition of `main'; "
+       "out/rasterizer2d.o:rasterizer2d.cpp:(.text+0x0): first defined here"},
       {"\nKilled signal terminated program cc1plus\n",
        "Killed signal terminated program cc1plus"},
       {"", ""},
   };
   for (const auto& [log, first] : logs)
-    EXPECT_EQ(grade::firstError(log, "/b/s"), first) << log;
+    EXPECT_EQ(grade::firstError(grade::withoutFolder(log, "/b/s")), first)
+        << log;
 }
 
 // What a student's checker prints is read as untrusted input.

@@ -49,6 +49,8 @@ bool readKit(const std::string& folder, Kit& kit, std::string& error) {
       kit.linkFlags.push_back(value);
     else if (key == "include")
       kit.include = resolve(folder, value);
+    else if (key == "unit")
+      kit.unit = resolve(folder, value);
     else if (key == "archive")
       kit.archive = resolve(folder, value);
     else if (key == "library")
@@ -56,14 +58,20 @@ bool readKit(const std::string& folder, Kit& kit, std::string& error) {
     else if (key == "sanitized")
       kit.sanitized = value == "1";
   }
-  struct stat status;
-  if (kit.compiler.empty() || kit.include.empty() ||
-      ::stat(kit.archive.c_str(), &status) != 0) {
-    error = file + ": no compiler, include or archive";
+  if (kit.compiler.empty() || kit.include.empty() || !isFile(kit.unit) ||
+      !isFile(kit.archive)) {
+    error = file + ": no compiler, include, unit or archive";
     return false;
   }
-  identity << status.st_size << " " << status.st_mtim.tv_sec << "."
-           << status.st_mtim.tv_nsec << "\n";
+  std::error_code code;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(folder, code)) {
+    struct stat status;
+    if (::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+      identity << entry.path().lexically_relative(folder).string() << " "
+               << status.st_size << " " << status.st_mtim.tv_sec << "."
+               << status.st_mtim.tv_nsec << "\n";
+  }
   kit.identity = identity.str();
   return true;
 }

@@ -17,16 +17,21 @@ struct Kit {
   std::string compiler;
   std::vector<std::string> compileFlags, linkFlags;
   std::string include;  // the folder "common/rasterizer2d.h" is found in
+  // The file that includes the exercise file, "common/rasterizer2d.cpp":
+  // what is compiled for a student.
+  std::string unit;
   std::string archive;  // libdotloom_grade_kit.a
   std::vector<std::string> libraries;
   bool sanitized = false;  // built with sanitizers: no address-space limit
-  // kit.txt and the archive's size and time, for the build stamps.
+  // The name, size and time of every file of the kit, for the build
+  // stamps.
   std::string identity;
 };
 
 // Reads FOLDER/kit.txt, whose lines are "KEY VALUE" ("compiler", "compile",
-// "link", "include", "archive", "library", "sanitized"); relative paths are
-// taken from FOLDER. False with `error` set when it is missing or bad.
+// "link", "include", "unit", "archive", "library", "sanitized"); relative
+// paths are taken from FOLDER. False with `error` set when it is missing or
+// bad.
 bool readKit(const std::string& folder, Kit& kit, std::string& error);
 
 // Copies the kit's folder to `folder` (replacing an earlier copy) and

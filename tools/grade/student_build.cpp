@@ -63,19 +63,24 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
 
 }  // namespace
 
-std::string firstError(const std::string& log, const std::string& folder) {
+std::string withoutFolder(std::string text, const std::string& folder) {
+  for (std::size_t at; (at = text.find(folder + "/")) != std::string::npos;)
+    text.erase(at, folder.size() + 1);
+  return text;
+}
+
+std::string firstError(const std::string& log) {
   std::istringstream lines(log);
   std::string line, first;
   while (std::getline(lines, line)) {
     if (first.empty() && !line.empty()) first = line;
     if (line.find("error") != std::string::npos ||
-        line.find("undefined reference") != std::string::npos) {
+        line.find("undefined reference") != std::string::npos ||
+        line.find("multiple definition") != std::string::npos) {
       first = line;
       break;
     }
   }
-  for (std::size_t at; (at = first.find(folder + "/")) != std::string::npos;)
-    first.erase(at, folder.size() + 1);
   return first;
 }
 
@@ -96,7 +101,10 @@ Build buildStudent(const Kit& kit, const std::string& source,
   build = Build{};
   std::error_code code;
   std::filesystem::create_directories(folder + "/out", code);
-  if (code || !filewrite::replaceFile(folder + "/rasterizer2d.cpp", text)) {
+  std::filesystem::create_directories(folder + "/common", code);
+  // Where the unit's #include "common/rasterizer2d.cpp" finds it.
+  if (code ||
+      !filewrite::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
   }
@@ -111,11 +119,8 @@ Build buildStudent(const Kit& kit, const std::string& source,
   compile.insert(compile.end(), kit.compileFlags.begin(),
                  kit.compileFlags.end());
   std::vector<std::string> link = compile;
-  for (const std::string& a :
-       {std::string("-I"), kit.include, std::string("-c"),
-        std::string("rasterizer2d.cpp"), std::string("-o"),
-        std::string("out/rasterizer2d.o")})
-    compile.push_back(a);
+  compile.insert(compile.end(), {"-I", folder, "-I", kit.include, "-c",
+                                 kit.unit, "-o", "out/rasterizer2d.o"});
   link.insert(link.end(), kit.linkFlags.begin(), kit.linkFlags.end());
   link.push_back("out/rasterizer2d.o");
   link.push_back(kit.archive);
@@ -128,7 +133,7 @@ Build buildStudent(const Kit& kit, const std::string& source,
         std::chrono::steady_clock::now() - start);
     limits.time = std::max(std::chrono::seconds(1), timeLimit - spent);
     const Ran ran = run(*step, folder, limits, user, 0, 256 << 10);
-    build.log += ran.err;
+    build.log += withoutFolder(ran.err, folder);
     if (ran.timedOut) {
       build.status = Build::timedOut;
       build.firstError = "the build took longer than " +
@@ -137,7 +142,7 @@ Build buildStudent(const Kit& kit, const std::string& source,
     }
     if (!ran.started || ran.exitStatus != 0) {
       build.status = Build::doesNotCompile;
-      build.firstError = firstError(build.log, folder);
+      build.firstError = firstError(build.log);
       if (build.firstError.empty())
         build.firstError = ran.started ? "the compiler failed"
                                        : "unable to start the compiler";

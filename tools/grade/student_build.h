@@ -32,8 +32,9 @@ Build buildStudent(const Kit& kit, const std::string& source,
                    const std::string& folder, std::chrono::seconds timeLimit,
                    const std::optional<User>& user);
 
-// The first line of a compiler's output that reports an error, with the
-// build folder left out of its file names.
-std::string firstError(const std::string& log, const std::string& folder);
+// `text` with the build folder left out of its file names.
+std::string withoutFolder(std::string text, const std::string& folder);
+// The first line of a compiler's output that reports an error.
+std::string firstError(const std::string& log);
 
 }  // namespace grade
