@@ -36,7 +36,10 @@ int loop(const std::string&, ChildOutput&) {
 }
 
 // A real access through null, which UBSan would otherwise end first.
-__attribute__((no_sanitize("undefined"))) int dereferenceNull(
+#if defined(__GNUC__)
+__attribute__((no_sanitize("undefined")))
+#endif
+int dereferenceNull(
     const std::string&, ChildOutput&) {
   volatile int* volatile none = nullptr;
   *none = 1;
