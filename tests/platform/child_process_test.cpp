@@ -42,7 +42,7 @@ __attribute__((no_sanitize("undefined")))
 int dereferenceNull(
     const std::string&, ChildOutput&) {
   volatile int* volatile none = nullptr;
-  *none = 1;
+  *none = 1;  // NOLINT(clang-analyzer-core.NullDereference): the point
   return 0;
 }
 
