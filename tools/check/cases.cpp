@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/check/plain_text.h"
+
 namespace check {
 
 const char* name(Shape shape) {
@@ -106,6 +108,16 @@ std::vector<Case> builtInCases() {
       lines("long shallow", {{10, 10, 70, 17}}),
       lines("long shallow falling", {{10, 17, 70, 10}}),
       lines("long steep", {{10, 10, 16, 60}}),
+      // About 2000 pixels in every octant: a line that adds up a float
+      // slope step by step drifts from the ideal line by then.
+      lines("2000 pixels, octant 1", {{5, 5, 1995, 1234}}),
+      lines("2000 pixels, octant 2", {{5, 5, 1234, 1995}}),
+      lines("2000 pixels, octant 3", {{1234, 5, 5, 1995}}),
+      lines("2000 pixels, octant 4", {{1995, 5, 5, 1234}}),
+      lines("2000 pixels, octant 5", {{1995, 1234, 5, 5}}),
+      lines("2000 pixels, octant 6", {{1234, 1995, 5, 5}}),
+      lines("2000 pixels, octant 7", {{5, 1995, 1234, 5}}),
+      lines("2000 pixels, octant 8", {{5, 1234, 1995, 5}}),
 
       triangles("counter-clockwise", {{10, 10, 30, 14, 16, 28}}),
       triangles("clockwise", {{10, 10, 16, 28, 30, 14}}),
@@ -150,7 +162,8 @@ std::size_t arity(Shape shape) {
 
 }  // namespace
 
-CaseFile parseCases(const std::string& text, const std::string& fileName) {
+CaseFile parseCases(const std::string& text, const std::string& given) {
+  const std::string fileName = printable(given);
   CaseFile file;
   std::istringstream lines(text);
   std::string line;
@@ -160,6 +173,8 @@ CaseFile parseCases(const std::string& text, const std::string& fileName) {
       file.error = fileName + ":" + std::to_string(number) + ": " + what;
       return file;
     };
+    const std::string control = controlCharacterIn(line);
+    if (!control.empty()) return fail(control);
     line = line.substr(0, line.find('#'));
     std::istringstream words(line);
     std::string word;
@@ -179,7 +194,8 @@ CaseFile parseCases(const std::string& text, const std::string& fileName) {
       char* end = nullptr;
       errno = 0;
       const long value = std::strtol(word.c_str(), &end, 10);
-      if (*end != '\0' || end == word.c_str() || errno == ERANGE)
+      if (end != word.c_str() + word.size() || end == word.c_str() ||
+          errno == ERANGE)
         return fail("\"" + word + "\" is not a whole number");
       if (value < 0 || value > MAX_COORDINATE)
         return fail(word + " is out of range (0 to " +

@@ -44,6 +44,8 @@ std::vector<Case> builtInCases();
 // Reads cases, one per line ("line x0 y0 x1 y1", "triangle x0 y0 x1 y1 x2
 // y2", "circle mx my r"; "#" starts a comment; blank lines are skipped).
 // On a bad line, `error` is "FILE:LINE: what is wrong" and no case is kept.
+// A control character anywhere but a tab makes a line bad; the file's name
+// in labels and messages has its control characters escaped.
 struct CaseFile {
   std::vector<Case> cases;
   std::string error;

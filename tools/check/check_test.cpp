@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +31,12 @@
 using namespace check;
 
 namespace {
+
+// A name of this test process's own in the temporary folder, which test
+// runs of other builds share.
+std::string scratch(const std::string& name) {
+  return testing::TempDir() + name + "-" + std::to_string(::getpid());
+}
 
 // A case of the calls in `lines`, case-file lines joined by " + ":
 // "triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4".
@@ -94,10 +105,11 @@ void judgeAll(const std::vector<Fixture>& fixtures) {
     EXPECT_EQ(j.pass(), f.pass)
         << j.missing << " missing, " << j.extra << " extra, " << j.twice
         << " written twice; marks:" << picture(marksOf(j, f.rows));
-    if (!f.marks.empty())
+    if (!f.marks.empty()) {
       EXPECT_EQ(marksOf(j, f.rows), f.marks)
           << "expected:" << picture(f.marks)
           << "\nactual:" << picture(marksOf(j, f.rows));
+    }
   }
 }
 
@@ -385,13 +397,48 @@ TEST(CheckCases, TableCoversEveryExercise) {
   }
 }
 
+namespace {
+
+// Whether a line drawn by adding up float steps, one pixel per step along
+// the major axis, rounded, leaves the ideal line somewhere: it does only
+// on long lines, so only long cases catch it.
+bool floatStepsDrift(const Call& line) {
+  const std::vector<int>& a = line.args;
+  const int dx = a[2] - a[0], dy = a[3] - a[1];
+  const int steps = std::max(std::abs(dx), std::abs(dy));
+  const Expectation slots = expectLine(a[0], a[1], a[2], a[3]);
+  float x = float(a[0]), y = float(a[1]);
+  for (int i = 0; i <= steps; ++i) {
+    const Point p{int(std::lround(x)), int(std::lround(y))};
+    if (std::find(slots[i].begin(), slots[i].end(), p) == slots[i].end())
+      return true;
+    x += float(dx) / float(steps);
+    y += float(dy) / float(steps);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(CheckCases, LongLinesCatchFloatDriftInEveryOctant) {
+  std::set<int> caught;
+  for (const Case& c : builtInCases())
+    for (const Call& line : c.calls)
+      if (line.shape == Shape::line && floatStepsDrift(line))
+        for (int octant = 0; octant < OCTANTS; ++octant)
+          if (inOctant(octant, line.args[2] - line.args[0],
+                       line.args[3] - line.args[1]))
+            caught.insert(octant);
+  EXPECT_EQ(caught.size(), std::size_t(OCTANTS));
+}
+
 TEST(CheckCases, FileCasesAndComments) {
   const CaseFile file = parseCases(
       "# my cases\n"
       "line 2 3 40 17\n"
       "\n"
       "  triangle 0 0 30 0 0 20   # a right angle\n"
-      "circle\t20 20 9\n",
+      "circle\t20 20 9\r\n",
       "mine.txt");
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.cases.size(), 3u);
@@ -418,12 +465,27 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
        "mine.txt:1: circle(5, 20, 9) reaches below 0 (the image starts at 0)"},
       {"# nothing\n\n", "mine.txt: no cases"},
       {"", "mine.txt: no cases"},
+      // Control characters, anywhere but a tab or the \r of "\r\n".
+      {std::string("line 2\0junk 3 40 17\n", 21),
+       "mine.txt:1: control character \\x00 at column 7"},
+      {"line 1 1 5 5\ncircle 9 9 3 \x1b[2J\n",
+       "mine.txt:2: control character \\x1b at column 14"},
+      {"# a bell \a\nline 1 1 5 5\n",
+       "mine.txt:1: control character \\x07 at column 10"},
+      {"line 1 1 5 5\x7f\n",
+       "mine.txt:1: control character \\x7f at column 13"},
+      {"line 1 1\r 5 5\n", "mine.txt:1: control character \\x0d at column 9"},
   };
   for (const auto& [text, error] : cases) {
     const CaseFile file = parseCases(text, "mine.txt");
     EXPECT_EQ(file.error, error) << text;
     EXPECT_TRUE(file.cases.empty()) << text;
   }
+  // The file's name is printed with its control characters escaped.
+  EXPECT_EQ(parseCases("lin 1\n", "a\x1b[31m.txt").error,
+            "a\\x1b[31m.txt:1: unknown primitive \"lin\"");
+  EXPECT_EQ(parseCases("line 1 1 5 5\n", "a\tb").cases.at(0).label,
+            "a\\x09b:1");
 }
 
 namespace {
@@ -571,13 +633,15 @@ TEST(CheckDrawing, TooManyWritesToJudge) {
   const Summary summary = drawAndJudge(line, [](Image& image, const Call&) {
     WriteRecord* record = Rasterizer2D::activeRecord();
     ASSERT_NE(record, nullptr);
+    // Pixels that no entry of the record can take together.
     for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES; ++i)
-      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2), 2,
-                    {0, 0, 0, 255});
+      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2),
+                    2 + unsigned(i % 2), {0, 0, 0, 255});
   });
   EXPECT_EQ(summary.failure,
-            "too many writes to judge: line(2, 2, 6, 4) made more than " +
-                std::to_string(WriteRecord::MAX_WRITES) + " writes");
+            "too many writes to judge: line(2, 2, 6, 4) made more than the "
+            "record holds (" +
+                std::to_string(WriteRecord::MAX_WRITES) + " entries)");
   EXPECT_FALSE(Verdict({line, summary}).pass());
 }
 
@@ -662,6 +726,12 @@ TEST(CheckProgram, ExitStatusAndReport) {
 
 TEST(CheckProgram, UsageAndFileErrors) {
   EXPECT_EQ(checkWith({"--help"}, drawExpected).status, 0);
+  const Checked control = checkWith({"--bo\x1bgus"}, drawExpected);
+  EXPECT_EQ(control.status, 2);
+  EXPECT_EQ(control.err.rfind(
+                "dotloom-check: unknown argument \"--bo\\x1bgus\"\n", 0),
+            0u)
+      << control.err;
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"lines"},
                                              {"--cases"},
@@ -674,7 +744,7 @@ TEST(CheckProgram, UsageAndFileErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
   }
-  const std::string dir = testing::TempDir() + "dotloom_check_files";
+  const std::string dir = scratch("dotloom_check_files");
   std::filesystem::create_directories(dir);
   const std::string bad = dir + "/mine.txt";
   std::ofstream(bad) << "line 1 1 5 5\nlin 2 3 40 17\n";
@@ -691,10 +761,11 @@ TEST(CheckProgram, UsageAndFileErrors) {
   EXPECT_NE(mine.out.find("FAIL " + good + ":2: line(0, 0, 3, 1)\n"),
             std::string::npos)
       << mine.out;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
-  const std::string dir = testing::TempDir() + "dotloom_check_out";
+  const std::string dir = scratch("dotloom_check_out");
   std::filesystem::remove_all(dir);
   const Checked run = checkWith({"line", "--out", dir}, drawAllButTheEnd);
   EXPECT_EQ(run.status, 1);
@@ -725,6 +796,83 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/01-actual.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/22-expected.png"))
       << "zero length passed";
+
+  // Written twice has a colour of its own: (12, 12) of a triangle that
+  // writes its diagonal twice is column 6 from x 6, row 6 from y 18.
+  const std::string lower = dir + "/lower.txt";
+  std::ofstream(lower) << "triangle 10 10 14 10 14 14\n";
+  const Checked twice = checkWith({"--cases", lower, "--out", dir + "/pair"},
+                                  [](Image& image, const Call& c) {
+                                    drawExpected(image, c);
+                                    for (int i = 11; i <= 13; ++i)
+                                      for (int n = 0; n < 2; ++n)
+                                        write(image, i, i);
+                                  });
+  EXPECT_EQ(twice.status, 1) << twice.out;
+  const Image colours =
+      Image::load(filesystem::path((dir + "/pair/01-difference.png").c_str()));
+  const rgba8 orange = at(colours, 6, 6);
+  EXPECT_TRUE(orange.r > 200 && orange.g > 100 && orange.b < 100)
+      << int(orange.r) << " " << int(orange.g) << " " << int(orange.b);
+  std::ifstream pairIndex(dir + "/pair/index.html");
+  std::stringstream pairPage;
+  pairPage << pairIndex.rdbuf();
+  EXPECT_NE(pairPage.str().find("orange written twice"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// A report that cannot be written, as to a full disk, is an error, whatever
+// the cases gave.
+TEST(CheckProgram, UnwrittenReportIsAnError) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"circle"}}) {
+    std::ostream lost(nullptr);  // every write fails
+    std::ostringstream err;
+    EXPECT_EQ(runChecker(args, drawExpected, lost, err), 2) << args[0];
+    EXPECT_EQ(err.str(), "dotloom-check: unable to write the report\n");
+  }
+}
+
+// The files in DIR are the checker's own: an earlier one is replaced, but
+// a link there is never written through and a FIFO never opened (which
+// would wait for a reader for ever); the checker stops with status 2.
+TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
+  const std::string dir = scratch("dotloom_check_special");
+  const std::string outside = scratch("dotloom_check_outside");
+  namespace fs = std::filesystem;
+  for (const char* name : {"index.html", "02-expected.png"}) {
+    for (const char* kind : {"file", "link", "fifo", "folder"}) {
+      SCOPED_TRACE(std::string(kind) + " at " + name);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::ofstream(outside) << "keep";
+      const std::string path = dir + "/" + name;
+      if (kind == std::string("file")) std::ofstream(path) << "old";
+      if (kind == std::string("link")) fs::create_symlink(outside, path);
+      if (kind == std::string("fifo")) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      }
+      if (kind == std::string("folder")) fs::create_directory(path);
+      ::alarm(60);  // a hang ends the test instead of the test run
+      const Checked run = checkWith({"line", "--out", dir}, drawAllButTheEnd);
+      ::alarm(0);
+      if (kind == std::string("file")) {
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(dir + "/index.html"));
+        EXPECT_GT(fs::file_size(path), 3u);
+      } else {
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "dotloom-check: unable to write " + path +
+                               ": not a regular file\n");
+      }
+      std::ifstream kept(outside);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+      EXPECT_EQ(fs::is_symlink(path), kind == std::string("link"));
+      EXPECT_EQ(fs::is_fifo(path), kind == std::string("fifo"));
+    }
+  }
+  fs::remove_all(dir);
+  fs::remove(outside);
 }
 
 // Runs the line cases with --out DIR under a file size limit of 128
@@ -740,10 +888,11 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
 // Past a file size limit the pictures cannot be written: an error naming
 // the file, not the end of the program by SIGXFSZ.
 TEST(CheckProgramDeathTest, FileSizeLimitIsAnError) {
-  const std::string dir = testing::TempDir() + "dotloom_check_limit";
+  const std::string dir = scratch("dotloom_check_limit");
   std::filesystem::remove_all(dir);
   EXPECT_EXIT(checkUnderFileSizeLimit(dir), testing::ExitedWithCode(2),
               "dotloom-check: unable to (save|write) ");
+  std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -777,12 +926,13 @@ void drawBox(Image& image, const Call& call) {
 // before and the judging itself took hundreds more.
 TEST(CheckProgramDeathTest, LargeFailedCasesKeepLittleMemory) {
   if (!MEMORY_LIMITED) GTEST_SKIP() << "sanitizers need the address space";
-  const std::string file = testing::TempDir() + "dotloom_check_large.txt";
+  const std::string file = scratch("dotloom_check_large.txt");
   std::ofstream cases(file);
   for (int i = 0; i < 12; ++i) cases << "triangle 0 0 2000 0 0 2000\n";
   cases.close();
   EXPECT_EXIT(checkWithAddressSpace(rlim_t(1) << 30, file),
               testing::ExitedWithCode(1), "^0 passed, 12 failed\n$");
+  std::filesystem::remove(file);
 }
 
 // A large case prints its counts, message and first pixels, not a picture;

@@ -6,6 +6,7 @@
 
 #include "platform/file_read.h"
 #include "platform/signals.h"
+#include "tools/check/plain_text.h"
 #include "tools/check/report.h"
 
 namespace check {
@@ -44,6 +45,13 @@ bool readCaseFile(const std::string& name, std::string& text,
   return true;
 }
 
+// A report that did not reach its reader (a full disk) is no result.
+int reported(std::ostream& out, std::ostream& err, int status) {
+  if (out.flush()) return status;
+  err << "dotloom-check: unable to write the report\n";
+  return 2;
+}
+
 }  // namespace
 
 int runChecker(const std::vector<std::string>& args, const Draw& draw,
@@ -53,14 +61,14 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   std::string caseFile, folder;
   bool fromFile = false, toFolder = false;
   const auto usage = [&](const std::string& problem) {
-    err << "dotloom-check: " << problem << "\n" << USAGE;
+    err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
     return 2;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-h" || a == "--help") {
       out << USAGE;
-      return 0;
+      return reported(out, err, 0);
     } else if (a == "--cases" || a == "--out") {
       if (i + 1 == args.size()) return usage(a + " needs a value");
       (a == "--cases" ? caseFile : folder) = args[++i];
@@ -81,7 +89,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   if (fromFile) {
     std::string text, error;
     if (!readCaseFile(caseFile, text, error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }
     CaseFile file = parseCases(text, caseFile);
@@ -113,11 +121,11 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     platform::ignoreFileSizeSignal();
     std::string error;
     if (!writePictures(folder, verdicts, error)) {
-      err << "dotloom-check: " << error << "\n";
+      err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }
   }
-  return failed ? 1 : 0;
+  return reported(out, err, failed ? 1 : 0);
 }
 
 }  // namespace check

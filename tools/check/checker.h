@@ -13,7 +13,8 @@
 namespace check {
 
 // Exit status: 0 when every case passes, 1 when any fails, 2 for a usage
-// error, an unreadable or malformed case file or an unwritable DIR.
+// error, an unreadable or malformed case file, an unwritable DIR or a
+// report that could not be written to `out`.
 int runChecker(const std::vector<std::string>& args, const Draw& draw,
                std::ostream& out, std::ostream& err,
                std::chrono::milliseconds limit = TIME_LIMIT);

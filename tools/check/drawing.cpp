@@ -54,12 +54,13 @@ Counts drawCounted(const Case& c, const Draw& draw, std::string& failure) {
     }
     if (!record.complete()) {
       failure = "too many writes to judge: " + describe(call) +
-                " made more than " + std::to_string(WriteRecord::MAX_WRITES) +
-                " writes";
+                " made more than the record holds (" +
+                std::to_string(WriteRecord::MAX_WRITES) + " entries)";
       return counts;
     }
     for (const WriteRecord::Write& w : record.writes())
-      for (unsigned x = w.x0; x <= w.x1; ++x) counts.add(int(x), int(w.y));
+      for (unsigned y = w.y0; y <= w.y1; ++y)
+        for (unsigned x = w.x0; x <= w.x1; ++x) counts.add(int(x), int(y));
   }
   const rgba8* pixel = image.data();
   for (int y = 0; y < size.height; ++y)

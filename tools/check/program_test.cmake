@@ -38,3 +38,13 @@ endif()
 if(NOT EXISTS ${WORK_DIR}/pictures/index.html)
   message(FATAL_ERROR "no pictures/index.html")
 endif()
+
+# A report that does not reach its reader is no result: into a full disk.
+if(EXISTS /dev/full)
+  execute_process(COMMAND ${CHECK} --cases mine.txt WORKING_DIRECTORY ${WORK_DIR}
+    OUTPUT_FILE /dev/full RESULT_VARIABLE result ERROR_VARIABLE err)
+  if(NOT result STREQUAL "2" OR
+      NOT err STREQUAL "dotloom-check: unable to write the report\n")
+    message(FATAL_ERROR "report into /dev/full: exit ${result}\n${err}")
+  endif()
+endif()

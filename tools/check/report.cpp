@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
 #include "common/image.h"
-#include "external/filesystem/path.h"
+#include "tools/check/out_files.h"
 
 namespace check {
 
@@ -42,7 +41,10 @@ std::vector<std::string> expectedRows(const Picture& p) {
   for (int r = 0; r < p.rows(); ++r) {
     std::string text;
     for (int c = 0; c < p.columns(); ++c)
-      text += p.expected[std::size_t(r * p.columns() + c)] ? '#' : '.';
+      text +=
+          p.expected[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]
+              ? '#'
+              : '.';
     rows.push_back(text);
   }
   return rows;
@@ -53,7 +55,8 @@ std::vector<std::string> actualRows(const Picture& p) {
   for (int r = 0; r < p.rows(); ++r) {
     std::string text;
     for (int c = 0; c < p.columns(); ++c)
-      text += symbol(p.actual[std::size_t(r * p.columns() + c)]);
+      text += symbol(
+          p.actual[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]);
     rows.push_back(text);
   }
   return rows;
@@ -162,10 +165,9 @@ const rgba8 WHITE{255, 255, 255, 255}, BLACK{0, 0, 0, 255};
 const rgba8 MISSING{40, 110, 230, 255}, EXTRA{220, 30, 30, 255};
 const rgba8 TWICE{240, 160, 0, 255};
 
-// Image::save writes row 0 on top, which is here the picture's highest
-// row.
+// PNG files have row 0 on top, which is here the picture's highest row.
 template <class ColourOf>
-Image blocks(const Picture& p, ColourOf colourOf) {
+void writeBlocks(const std::string& path, const Picture& p, ColourOf colourOf) {
   const unsigned side = unsigned(std::max(p.columns(), p.rows()));
   const unsigned block = std::max(1u, std::min(BLOCK, MAX_SIDE / side));
   Image image(unsigned(p.columns()) * block, unsigned(p.rows()) * block);
@@ -174,7 +176,7 @@ Image blocks(const Picture& p, ColourOf colourOf) {
       image.put(x, y,
                 colourOf(std::size_t(y / block) * std::size_t(p.columns()) +
                          x / block));
-  return image;
+  writeOutFile(path, image.toPng());
 }
 
 std::string html(const std::string& text) {
@@ -227,12 +229,11 @@ bool writePictures(const std::string& folder,
       const std::string stem = number.str();
       const Picture& p = v.summary.picture;
       const auto file = [&](const std::string& kind) {
-        return filesystem::path(
-            (folder + "/" + stem + "-" + kind + ".png").c_str());
+        return folder + "/" + stem + "-" + kind + ".png";
       };
-      blocks(p, [&](std::size_t cell) {
+      writeBlocks(file("expected"), p, [&](std::size_t cell) {
         return p.expected[cell] ? BLACK : WHITE;
-      }).save(file("expected"));
+      });
       page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
       if (p.scale > 1)
         page << "<p>Each cell " << p.scale << " x " << p.scale
@@ -244,11 +245,11 @@ bool writePictures(const std::string& folder,
         continue;
       }
       page << "<p>" << html(v.summary.message) << "</p>\n";
-      blocks(p, [&](std::size_t cell) {
+      writeBlocks(file("actual"), p, [&](std::size_t cell) {
         const Mark m = p.actual[cell];
         return m == Mark::empty || m == Mark::missing ? WHITE : BLACK;
-      }).save(file("actual"));
-      blocks(p, [&](std::size_t cell) {
+      });
+      writeBlocks(file("difference"), p, [&](std::size_t cell) {
         switch (p.actual[cell]) {
           case Mark::right:
             return BLACK;
@@ -261,7 +262,7 @@ bool writePictures(const std::string& folder,
           default:
             return WHITE;
         }
-      }).save(file("difference"));
+      });
       page << "<table><tr>";
       for (const char* kind : {"expected", "actual", "difference"})
         page << "<td>" << kind << "<br><img src=\"" << stem << "-" << kind
@@ -277,12 +278,10 @@ bool writePictures(const std::string& folder,
           "40,110,230)\">blue missing</span>, <span style=\"color:rgb(220,30,"
           "30)\">red extra</span>, <span style=\"color:rgb(240,160,0)\">orange "
           "written twice</span>.</p>\n</body></html>\n";
-  const std::string index = folder + "/index.html";
-  std::ofstream out(index, std::ios::binary | std::ios::trunc);
-  out << page.str();
-  out.close();
-  if (!out) {
-    error = "unable to write " + index;
+  try {
+    writeOutFile(folder + "/index.html", page.str());
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
   return true;

@@ -1,0 +1,20 @@
+#pragma once
+
+// Case files are plain text, and what the checker prints of them or of
+// its arguments reaches a terminal: control characters (bytes 0 to 31 and
+// 127) there would be acted on, and after a NUL the rest of a line would
+// be silently dropped by C string functions.
+
+#include <string>
+
+namespace check {
+
+// `text` with every control character written as \xNN.
+std::string printable(const std::string& text);
+
+// What is wrong with a case file's line: its first control character
+// other than a tab (and a carriage return ending the line), as
+// "control character \x1b at column 6"; empty when there is none.
+std::string controlCharacterIn(const std::string& line);
+
+}  // namespace check
