@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   clang-format desktop-file-utils libxml2-utils python3
   clang libclang-rt-14-dev libxtst-dev valgrind
   qt6-base-dev libqt6opengl6-dev dpkg-dev
+  g++-mingw-w64-x86-64-posix wine64 wine
 )
 
 # Additionally, for scripts/screenshots: the class page is drawn by a
