@@ -275,16 +275,27 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
   fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
+  // Even a file there that anyone may write: the new file is written
+  // beside it and renamed over it, which the folder does not allow.
   fs::create_directory(file("locked"));
+  std::ofstream(file("locked/shared.png")) << "keep";
+  fs::permissions(file("locked/shared.png"), fs::perms::all);
   fs::permissions(file("locked"),
                   fs::perms::owner_read | fs::perms::owner_exec |
                       fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec);
-  failsFor(file("locked/out.png"), [] {
+  const auto asNobody = [] {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
       _exit(126);
-  });
-  EXPECT_TRUE(fs::is_empty(file("locked")));
+  };
+  failsFor(file("locked/out.png"), asNobody);
+  failsFor(file("locked/shared.png"), asNobody);
+  EXPECT_EQ(readFile(file("locked/shared.png")), "keep");
+  std::vector<std::string> locked;
+  for (const auto& entry : fs::directory_iterator(file("locked")))
+    locked.push_back(entry.path().filename());
+  EXPECT_EQ(locked, std::vector<std::string>({"shared.png"}));
+  fs::permissions(file("locked"), fs::perms::owner_all);  // to clean up
 }
 
 // An existing file of that name is replaced, as any output file.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -544,9 +545,9 @@ TEST(CheckRunner, ChildProcessOutcomes) {
   if (SANITIZED)
     fixtures.push_back({"overflows a heap block",
                         [](Image&, const Call&) {
-                          int* volatile block = new int[4];
-                          block[4] = 1;
-                          delete[] block;
+                          auto block = std::make_unique<int[]>(4);
+                          volatile int four = 4;
+                          block[four] = 1;
                         },
                         "AddressSanitizer: heap-buffer-overflow", true});
   if (MEMORY_LIMITED)
