@@ -1,7 +1,6 @@
 // What recording costs: the two busiest scenes drawn as their buttons run
-// them in the window, with a record of every write in use, the record made
-// and freed each time; and how long the window's views of the busiest
-// record take to appear.
+// them in the window, with a record of every write in use; and how long the
+// window's views of the busiest record take to appear.
 #include <memory>
 
 #include "bench/bench.h"
@@ -12,10 +11,13 @@
 
 namespace {
 
+// As the window records a scene: into the record of the scene before,
+// whose memory is still there.
 void recorded(benchmark::State& state, Size size, void (*scene)(Image&)) {
   Image image(size.width, size.height);
+  WriteRecord record(image);
   for (auto _ : state) {
-    WriteRecord record(image);
+    record.restart();
     const Rasterizer2D::Recording recording(record);
     scene(image);
     benchmark::DoNotOptimize(record.writes().data());
@@ -52,7 +54,7 @@ void replayStepBack(benchmark::State& state, Size size) {
   const ManyTrianglesRecord made(size);
   const WriteRecord* record = made.record.get();
   ReplayPicture replay(*record);
-  const std::size_t end = record->writes().size();
+  const std::uint64_t end = record->steps();
   for (auto _ : state) {
     state.PauseTiming();
     replay.go(end);

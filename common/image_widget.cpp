@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -99,6 +100,7 @@ void ImageWidget::initializeButtons() {
   m_buttons = new FlowLayout;
   auto* saveButton = new QPushButton("Save");
   saveButton->setFocusPolicy(Qt::NoFocus);
+  saveButton->installEventFilter(this);
   connect(
       saveButton, &QPushButton::clicked, saveButton, [this] { saveImage(); },
       Qt::DirectConnection);
@@ -113,6 +115,7 @@ void ImageWidget::initializeButtons() {
 void ImageWidget::addButton(std::string text, void (*func)()) {
   auto* button = new QPushButton(QString::fromStdString(text));
   button->setFocusPolicy(Qt::NoFocus);
+  button->installEventFilter(this);
   connect(
       button, &QPushButton::clicked, button, [this, func] { runScene(func); },
       Qt::DirectConnection);
@@ -120,8 +123,13 @@ void ImageWidget::addButton(std::string text, void (*func)()) {
 }
 
 void ImageWidget::runScene(void (*func)()) {
-  m_viewer.setRecord(nullptr);  // before the new record takes memory
-  auto record = std::make_unique<WriteRecord>(*m_image);
+  // The last scene's record, views dropped, records the next: its memory
+  // is already there.
+  std::unique_ptr<WriteRecord> record = m_viewer.takeRecord();
+  if (record)
+    record->restart();
+  else
+    record = std::make_unique<WriteRecord>(*m_image);
   {
     const Rasterizer2D::Recording recording(*record);
     func();
@@ -165,24 +173,18 @@ void ImageWidget::saveImage() {
 }
 
 QString ImageWidget::titleText() const {
+  QString title = QString::fromStdString(m_viewer.title());
+  // A button hides the pixel under it; asked each time, since a button
+  // can appear under a mouse that does not move (Tab).
+  const bool onPicture = m_mouse && !childAt(m_mouse->toPoint());
   const std::optional<PixelView::Pixel> pixel =
-      m_mouse ? m_view.pixelAt(m_mouse->x(), m_mouse->y()) : std::nullopt;
-  if (!pixel) return QString::fromStdString(m_viewer.title());
+      onPicture ? m_view.pixelAt(m_mouse->x(), m_mouse->y()) : std::nullopt;
+  if (!pixel) return title;
   const Image& image = shownImage();
   DOTLOOM_CHECK(pixel->x < image.width() && pixel->y < image.height());
   const rgba8& c = image.data()[pixel->x + pixel->y * image.width()];
-  QString title =
-      QStringLiteral("dotloom \u2014 x %1, y %2 \u2014 rgba %3 %4 %5 %6")
-          .arg(pixel->x)
-          .arg(pixel->y)
-          .arg(c.r)
-          .arg(c.g)
-          .arg(c.b)
-          .arg(c.a);
-  const std::string history = m_viewer.readout(pixel->x, pixel->y);
-  if (!history.empty())
-    title += QStringLiteral(" \u2014 ") + QString::fromStdString(history);
-  return title;
+  return title + QStringLiteral(" \u2014 ") +
+         QString::fromStdString(m_viewer.readout(pixel->x, pixel->y, c));
 }
 
 void ImageWidget::updateTitle() { setWindowTitle(titleText()); }
@@ -195,6 +197,7 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
           button->setVisible(!button->isVisible());
         }
       }
+      updateTitle();  // a button may now hide the pixel under the mouse
       break;
     case Qt::Key_0:
       m_view.reset();
@@ -263,14 +266,23 @@ void ImageWidget::leaveEvent(QEvent*) {
 }
 
 void ImageWidget::hover(const QPointF& position) {
-  // A move over a button reaches the window too (the button ignores it),
-  // but the button hides the pixel there.
-  if (childAt(position.toPoint())) {
-    m_mouse.reset();
-  } else {
-    m_mouse = position;
-  }
+  m_mouse = position;
   updateTitle();
+}
+
+bool ImageWidget::eventFilter(QObject* watched, QEvent* e) {
+  // Entering a button need not bring the window a move over it.
+  if (e->type() == QEvent::Enter) {
+    if (auto* button = qobject_cast<QWidget*>(watched)) {
+      const auto* enter = static_cast<QEnterEvent*>(e);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+      hover(QPointF(button->pos()) + enter->position());
+#else
+      hover(QPointF(button->pos()) + enter->localPos());
+#endif
+    }
+  }
+  return false;
 }
 
 void ImageWidget::viewKey(const QKeyEvent& e) {

@@ -102,6 +102,8 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   void endDrag();
   // Follows the mouse for the readout; none over a button.
   void hover(const QPointF& position);
+  // Hears the mouse entering a button.
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void updateTitle();
 
   GLuint m_texture = 0;  // holds the shown image while it is drawn

@@ -6,18 +6,20 @@ WriteHistory::WriteHistory(const WriteRecord& record)
     : m_width(record.width()),
       m_counts(std::size_t(record.width()) * record.height(), 0),
       m_lastWrites(m_counts.size(), NONE) {
-  // Both in time for the spans plus the pixels, rather than for every pixel
-  // of every span: a busy scene writes each pixel thousands of times. Rows
-  // get one extra column, which no span reaches.
+  // Both in time for the rows of the entries plus the pixels, rather than
+  // for every pixel of every entry: a busy scene writes each pixel
+  // thousands of times. Rows get one extra column, which no entry reaches.
   const std::size_t stride = std::size_t(m_width) + 1;
   const auto& writes = record.writes();
 
-  // Each span adds one from its first pixel on and takes it away after its
-  // last; summing along each row gives the counts.
+  // Each row of an entry adds one from its first pixel on and takes it
+  // away after its last; summing along each row gives the counts.
   std::vector<std::int32_t> steps(stride * record.height(), 0);
   for (const WriteRecord::Write& w : writes) {
-    ++steps[w.y * stride + w.x0];
-    --steps[w.y * stride + w.x1 + 1];
+    for (std::size_t y = w.y0; y <= w.y1; ++y) {
+      ++steps[y * stride + w.x0];
+      --steps[y * stride + w.x1 + 1];
+    }
   }
   for (unsigned y = 0; y < record.height(); ++y) {
     std::int32_t count = 0;
@@ -28,9 +30,9 @@ WriteHistory::WriteHistory(const WriteRecord& record)
     }
   }
 
-  // From the last write back, each span takes the pixels that no later
-  // one took. next leads from a taken pixel towards the first free one
-  // after it in its row, and is shortened on the way (path halving).
+  // From the last entry back, each row of one takes the pixels that no
+  // later one took. next leads from a taken pixel towards the first free
+  // one after it in its row, and is shortened on the way (path halving).
   std::vector<std::uint32_t> next(stride * record.height());
   for (std::size_t i = 0; i < next.size(); ++i) next[i] = std::uint32_t(i);
   const auto firstFree = [&next](std::uint32_t i) {
@@ -39,11 +41,13 @@ WriteHistory::WriteHistory(const WriteRecord& record)
   };
   for (std::size_t i = writes.size(); i-- > 0;) {
     const WriteRecord::Write& w = writes[i];
-    const std::uint32_t row = std::uint32_t(w.y * stride);
-    for (std::uint32_t p = firstFree(row + w.x0); p <= row + w.x1;
-         p = firstFree(p)) {
-      m_lastWrites[std::size_t(w.y) * m_width + (p - row)] = std::uint32_t(i);
-      next[p] = p + 1;
+    for (std::uint32_t y = w.y0; y <= w.y1; ++y) {
+      const std::uint32_t row = std::uint32_t(y * stride);
+      for (std::uint32_t p = firstFree(row + w.x0); p <= row + w.x1;
+           p = firstFree(p)) {
+        m_lastWrites[std::size_t(y) * m_width + (p - row)] = std::uint32_t(i);
+        next[p] = p + 1;
+      }
     }
   }
 }
@@ -69,28 +73,78 @@ ReplayPicture::ReplayPicture(const WriteRecord& record, std::size_t interval)
                                 record.writes().size() / MAX_SNAPSHOTS + 1)),
       m_image(record.width(), record.height()) {}
 
-void ReplayPicture::go(std::size_t step) {
-  const auto& writes = m_record.writes();
-  step = std::min(step, writes.size());
-  if (step < m_step) {
-    const std::size_t k = std::min(step / m_interval, m_snapshots.size());
+void ReplayPicture::go(std::uint64_t step) {
+  step = std::min(step, m_record.steps());
+  if (step < m_at.step) {
+    // The last snapshot at or before the step, or the cleared image.
+    std::size_t k = m_snapshots.size();
+    while (k > 0 && m_snapshots[k - 1].position.step > step) --k;
     if (k == 0) {
       m_image.clear();
-      m_call = 0;
+      m_at = {0, 0, 0, 0};
     } else {
       m_image = m_snapshots[k - 1].image;
-      m_call = m_snapshots[k - 1].call;
+      m_at = m_snapshots[k - 1].position;
     }
-    m_step = k * m_interval;
   }
-  while (m_step < step) {
-    while (m_record.endOf(m_call) <= m_step) ++m_call;
-    const WriteRecord::Write& w = writes[m_step];
-    m_image.fillSpan(w.x0, w.x1, w.y, m_record.calls()[m_call].color);
-    ++m_step;
-    if (m_step % m_interval == 0 && m_step / m_interval > m_snapshots.size())
-      m_snapshots.push_back({m_image, m_call});
+  const auto& writes = m_record.writes();
+  while (m_at.step < step) {
+    while (m_record.endOf(m_at.call) <= m_at.entry) ++m_at.call;
+    const std::uint64_t left = writes[m_at.entry].steps() - m_at.offset;
+    draw(std::min(left, step - m_at.step));
+    if (m_at.offset < writes[m_at.entry].steps()) continue;
+    ++m_at.entry;
+    m_at.offset = 0;
+    if (m_at.entry % m_interval == 0 &&
+        m_at.entry / m_interval > m_snapshots.size())
+      m_snapshots.push_back({m_image, m_at});
   }
+}
+
+void ReplayPicture::draw(std::uint64_t n) {
+  const WriteRecord::Write& w = m_record.writes()[m_at.entry];
+  const rgba8& color = m_record.calls()[m_at.call].color;
+  const unsigned done = unsigned(m_at.offset), count = unsigned(n);
+  if (w.run) {
+    const unsigned first = w.reverse ? w.x1 - done - count + 1 : w.x0 + done;
+    m_image.fillSpan(first, first + count - 1, w.y0, color);
+  } else {
+    const unsigned first = w.reverse ? w.y1 - done - count + 1 : w.y0 + done;
+    for (unsigned y = first; y < first + count; ++y)
+      m_image.fillSpan(w.x0, w.x1, y, color);
+  }
+  m_at.offset += n;
+  m_at.step += n;
+}
+
+namespace {
+
+bool covers(const WriteRecord::Write& w, unsigned x, unsigned y) {
+  return w.x0 <= x && x <= w.x1 && w.y0 <= y && y <= w.y1;
+}
+
+}  // namespace
+
+ReplayPicture::PixelState ReplayPicture::pixel(unsigned x, unsigned y) const {
+  PixelState state{0, WriteHistory::NONE};
+  const auto& writes = m_record.writes();
+  for (std::size_t i = 0; i < m_at.entry; ++i) {
+    if (covers(writes[i], x, y)) {
+      ++state.count;
+      state.lastWrite = std::uint32_t(i);
+    }
+  }
+  if (m_at.offset > 0 && covers(writes[m_at.entry], x, y)) {
+    // An entry drawn in part: its first `offset` pixels or rows.
+    const WriteRecord::Write& w = writes[m_at.entry];
+    const unsigned done = w.run ? (w.reverse ? w.x1 - x : x - w.x0)
+                                : (w.reverse ? w.y1 - y : y - w.y0);
+    if (done < m_at.offset) {
+      ++state.count;
+      state.lastWrite = std::uint32_t(m_at.entry);
+    }
+  }
+  return state;
 }
 
 RecordViewer::RecordViewer() = default;
@@ -102,6 +156,12 @@ void RecordViewer::setRecord(std::unique_ptr<WriteRecord> record) {
   m_overdraw.reset();
   m_replay.reset();
   m_record = record && record->started() ? std::move(record) : nullptr;
+}
+
+std::unique_ptr<WriteRecord> RecordViewer::takeRecord() {
+  std::unique_ptr<WriteRecord> record = std::move(m_record);
+  setRecord(nullptr);
+  return record;
 }
 
 void RecordViewer::toggleOverdraw() {
@@ -124,7 +184,7 @@ void RecordViewer::toggleReplay() {
     return;
   }
   if (!m_replay) m_replay = std::make_unique<ReplayPicture>(*m_record);
-  m_replay->go(m_record->writes().size());
+  m_replay->go(m_record->steps());
   m_view = View::replay;
 }
 
@@ -134,39 +194,39 @@ void RecordViewer::leave() {
   m_missing = false;
 }
 
-std::size_t RecordViewer::step() const {
+std::uint64_t RecordViewer::step() const {
   return m_view == View::replay ? m_replay->step() : 0;
 }
 
-void RecordViewer::goTo(std::size_t step) {
+void RecordViewer::goTo(std::uint64_t step) {
   if (m_view == View::replay) m_replay->go(step);
 }
 
 void RecordViewer::stepWrites(long delta) {
   if (m_view != View::replay) return;
-  const std::size_t now = step();
-  const std::size_t back = std::size_t(-std::min(delta, 0L));
-  goTo(delta < 0 ? now - std::min(now, back) : now + std::size_t(delta));
+  const std::uint64_t now = step();
+  const std::uint64_t back = std::uint64_t(-std::min(delta, 0L));
+  goTo(delta < 0 ? now - std::min(now, back) : now + std::uint64_t(delta));
 }
 
 void RecordViewer::stepCalls(int delta) {
   if (m_view != View::replay || delta == 0) return;
-  const std::size_t now = step();
-  const std::size_t total = m_record->writes().size();
+  const std::uint64_t now = step();
   if (delta > 0) {
     // The end of the call that the next write belongs to.
-    if (now < total) goTo(m_record->endOf(m_record->callOf(now)));
+    if (now < m_record->steps())
+      goTo(m_record->stepEndOf(m_record->callOfStep(now)));
   } else if (now > 0) {
     // The start of the call that the last write belongs to, which is the
     // end of the call before.
-    goTo(m_record->calls()[m_record->callOf(now - 1)].firstWrite);
+    goTo(m_record->calls()[m_record->callOfStep(now - 1)].firstStep);
   }
 }
 
 void RecordViewer::home() { goTo(0); }
 
 void RecordViewer::end() {
-  if (m_view == View::replay) goTo(m_record->writes().size());
+  if (m_view == View::replay) goTo(m_record->steps());
 }
 
 void RecordViewer::togglePlay() {
@@ -175,20 +235,19 @@ void RecordViewer::togglePlay() {
     m_playing = false;
     return;
   }
-  if (step() == m_record->writes().size()) home();
+  if (step() == m_record->steps()) home();
   m_playing = true;
 }
 
-std::size_t RecordViewer::playStride() const {
-  return m_record
-             ? std::max<std::size_t>(1, m_record->writes().size() / PLAY_TICKS)
-             : 1;
+std::uint64_t RecordViewer::playStride() const {
+  return m_record ? std::max<std::uint64_t>(1, m_record->steps() / PLAY_TICKS)
+                  : 1;
 }
 
 void RecordViewer::playTick() {
   if (!m_playing) return;
-  stepWrites(long(playStride()));
-  if (step() == m_record->writes().size()) m_playing = false;
+  goTo(step() + playStride());
+  if (step() == m_record->steps()) m_playing = false;
 }
 
 const Image* RecordViewer::shown() const {
@@ -215,6 +274,10 @@ std::string pixels(std::size_t count, const char* what) {
   return std::to_string(count) + (count == 1 ? " pixel " : " pixels ") + what;
 }
 
+std::string times(std::uint32_t count) {
+  return count == 1 ? std::string("once") : std::to_string(count) + " times";
+}
+
 }  // namespace
 
 std::string RecordViewer::title() const {
@@ -225,26 +288,54 @@ std::string RecordViewer::title() const {
     title += DASH + std::string("overdraw: ") +
              pixels(history().overwritten(), "written more than once");
   } else {
-    const std::size_t now = step();
-    title +=
-        DASH + std::string("step ") + std::to_string(now) + " of " +
-        std::to_string(m_record->writes().size()) + DASH +
-        (now == 0
-             ? std::string("clear()")
-             : WriteRecord::text(m_record->calls()[m_record->callOf(now - 1)]));
+    const std::uint64_t now = step();
+    title += DASH + std::string("step ") + std::to_string(now) + " of " +
+             std::to_string(m_record->steps()) + DASH +
+             (now == 0 ? std::string("clear()")
+                       : WriteRecord::text(
+                             m_record->calls()[m_record->callOfStep(now - 1)]));
   }
   if (!m_record->complete())
     title += DASH + std::string("record incomplete, later writes not kept");
   return title;
 }
 
-std::string RecordViewer::readout(unsigned x, unsigned y) const {
-  if (!m_record || x >= m_record->width() || y >= m_record->height()) return "";
-  const WriteHistory& h = history();
-  const std::uint32_t count = h.count(x, y);
-  if (count == 0) return "not written";
-  const std::string call =
-      WriteRecord::text(m_record->calls()[m_record->callOf(h.lastWrite(x, y))]);
-  return call + ", written " +
-         (count == 1 ? std::string("once") : std::to_string(count) + " times");
+std::string RecordViewer::readout(unsigned x, unsigned y,
+                                  const rgba8& shown) const {
+  std::string text = "x " + std::to_string(x) + ", y " + std::to_string(y);
+  const bool inRecord =
+      m_record && x < m_record->width() && y < m_record->height();
+  if (m_view == View::overdraw) {
+    if (!inRecord) return text;
+    if (m_record->unkept(x, y))
+      return text + DASH + "not recorded (record full)";
+    const std::uint32_t count = history().count(x, y);
+    return text + DASH +
+           (count == 0 ? std::string("not written")
+                       : "written " + times(count));
+  }
+  text += DASH + std::string("rgba ") + std::to_string(shown.r) + ' ' +
+          std::to_string(shown.g) + ' ' + std::to_string(shown.b) + ' ' +
+          std::to_string(shown.a);
+  if (!inRecord) return text;
+  return text + DASH + pixelHistory(x, y);
+}
+
+std::string RecordViewer::pixelHistory(unsigned x, unsigned y) const {
+  const bool replay = m_view == View::replay;
+  // Past the end of the record nothing tells what wrote it.
+  if (m_record->unkept(x, y) && (!replay || step() == m_record->steps()))
+    return "not recorded (record full)";
+  std::uint32_t count, last;
+  if (replay) {
+    const ReplayPicture::PixelState state = m_replay->pixel(x, y);
+    count = state.count;
+    last = state.lastWrite;
+  } else {
+    count = history().count(x, y);
+    last = history().lastWrite(x, y);
+  }
+  if (count == 0) return replay ? "not written yet" : "not written";
+  return WriteRecord::text(m_record->calls()[m_record->callOf(last)]) +
+         ", written " + times(count);
 }

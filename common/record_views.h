@@ -41,9 +41,9 @@ Image overdrawPicture(const WriteRecord& record, const WriteHistory& history);
 // The picture a record shows after its first `step` writes: the cleared
 // image with those writes made again. Steps forward add writes; a step back
 // starts again from the last snapshot before it, taken on the way forward
-// every `interval` writes. The automatic interval keeps at most
-// MAX_SNAPSHOTS of them, so that a step back redoes at most an eighth of a
-// busy record.
+// every `interval` entries of the record. The automatic interval keeps at
+// most MAX_SNAPSHOTS of them, so that a step back redoes at most an eighth
+// of a busy record.
 class ReplayPicture {
  public:
   static constexpr std::size_t MAX_SNAPSHOTS = 8;
@@ -52,35 +52,52 @@ class ReplayPicture {
   // An interval of 0 chooses one from the record's size.
   explicit ReplayPicture(const WriteRecord& record, std::size_t interval = 0);
 
-  void go(std::size_t step);
-  std::size_t step() const { return m_step; }
+  void go(std::uint64_t step);
+  std::uint64_t step() const { return m_at.step; }
   const Image& image() const { return m_image; }
 
+  // Pixel (x, y) as the first step() writes left it: how often they wrote
+  // it, and the entry of the last of them (WriteHistory::NONE: none).
+  struct PixelState {
+    std::uint32_t count;
+    std::uint32_t lastWrite;
+  };
+  PixelState pixel(unsigned x, unsigned y) const;
+
  private:
+  // Where the replay stands: entries before `entry` are drawn, and the
+  // first `offset` pixels of a run at `entry`.
+  struct Position {
+    std::uint64_t step;
+    std::size_t entry;
+    std::uint64_t offset;
+    std::size_t call;  // the call of `entry`, once there is one
+  };
   struct Snapshot {
     Image image;
-    std::size_t call;
+    Position position;
   };
+  // Draws the next n writes of the entry at the position.
+  void draw(std::uint64_t n);
 
   const WriteRecord& m_record;
   const std::size_t m_interval;
   Image m_image;
-  std::size_t m_step = 0;
-  std::size_t m_call = 0;  // the call of write m_step, once there is one
-  // Snapshot k is the picture at step (k + 1) * m_interval.
+  Position m_at{0, 0, 0, 0};
+  // Snapshot k is the picture at entry (k + 1) * m_interval.
   std::vector<Snapshot> m_snapshots;
 };
 
 // The views of the last scene's record that the window offers instead of
-// the picture, with their titles, free of any window so that they can be
-// driven and checked alone.
+// the picture, with their titles and the readout of a pixel in each, free
+// of any window so that they can be driven and checked alone.
 class RecordViewer {
  public:
   enum class View { picture, overdraw, replay };
 
   // A replay plays in about PLAY_TICKS ticks, at least one write a tick.
   static constexpr int PLAY_INTERVAL_MS = 16;
-  static constexpr std::size_t PLAY_TICKS = 250;
+  static constexpr std::uint64_t PLAY_TICKS = 250;
 
   RecordViewer();
   ~RecordViewer();
@@ -89,6 +106,9 @@ class RecordViewer {
   // counts as none) and shows the picture; null drops the record.
   void setRecord(std::unique_ptr<WriteRecord> record);
   const WriteRecord* record() const { return m_record.get(); }
+  // Gives the record back, views dropped, so that its memory can record
+  // the next scene.
+  std::unique_ptr<WriteRecord> takeRecord();
 
   View view() const { return m_view; }
   // Each toggles its view on, or back to the picture; without a record
@@ -109,21 +129,26 @@ class RecordViewer {
   bool playing() const { return m_playing; }
   // Advances by playStride(); stops playing at the end.
   void playTick();
-  std::size_t playStride() const;
-  std::size_t step() const;
+  std::uint64_t playStride() const;
+  std::uint64_t step() const;
 
   // What the window shows instead of the picture, or null for the picture.
   const Image* shown() const;
-  // "dotloom — step 3 of 383 — line(106, 76, 166, 86)"; "dotloom" for the
-  // picture.
+  // The view's state: "dotloom — step 3 of 383 — line(106, 76, 166, 86)";
+  // "dotloom" for the picture.
   std::string title() const;
-  // "line(106, 76, 166, 86), written once" for pixel (x, y) of the record;
-  // empty without a record or outside it.
-  std::string readout(unsigned x, unsigned y) const;
+  // What the view tells of pixel (x, y), whose colour on screen is
+  // `shown`: "x 106, y 76 — rgba 67 174 159 255 — line(106, 76, 166, 86),
+  // written once" for the picture, "x 106, y 76 — written 3 times" for the
+  // overdraw map; in the replay, the pixel as the replayed writes left it.
+  std::string readout(unsigned x, unsigned y, const rgba8& shown) const;
 
  private:
   const WriteHistory& history() const;
-  void goTo(std::size_t step);
+  void goTo(std::uint64_t step);
+  // "line(106, 76, 166, 86), written once", "not written" (the finished
+  // record) or "not written yet" (the replay).
+  std::string pixelHistory(unsigned x, unsigned y) const;
 
   std::unique_ptr<WriteRecord> m_record;
   mutable std::unique_ptr<WriteHistory> m_history;  // made when first asked

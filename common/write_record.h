@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -9,9 +10,14 @@
 #include "common/image.h"
 
 // The pixel writes a rasterizer made into one image since its last clear,
-// each with the primitive call that made it, in order. A span of a row is
-// one write, as the rasterizer stores it. Rasterizer2D::Recording makes the
-// rasterizer report to one.
+// each with the primitive call that made it, in order. A write is a single
+// pixel or the span of a row, as the rasterizer stores it; each is one step
+// of a replay. Writes of one call that continue each other are kept as one
+// entry: single pixels along a row (a run) or up or down a column, and
+// spans of the same columns on rows one above the other (a box). A
+// primitive written pixel by pixel therefore takes no more room than one
+// written in spans, and a box of spans one entry.
+// Rasterizer2D::Recording makes the rasterizer report to one.
 class WriteRecord {
  public:
   static constexpr std::size_t MAX_ARGS = 6;
@@ -21,24 +27,39 @@ class WriteRecord {
     int args[MAX_ARGS];
     std::uint8_t argCount;
     rgba8 color;
-    // Index of the call's first write; its writes run up to the next
-    // call's first.
+    // Index of the call's first entry in writes(); its entries run up to
+    // the next call's first.
     std::uint32_t firstWrite;
+    // The writes before the call's first: its first step.
+    std::uint64_t firstStep;
   };
 
-  // Pixels x0 ... x1 of row y, both included; x0 == x1 for a single pixel.
+  // Pixels x0 ... x1 of rows y0 ... y1, each written once, in steps: a
+  // run (y0 == y1) is x1 - x0 + 1 single-pixel writes from x0 rightwards
+  // or from x1 leftwards; otherwise each row is one write (a span, or a
+  // single pixel when x0 == x1), from y0 upwards or from y1 downwards.
   struct Write {
-    std::uint32_t x0, x1, y;
+    std::uint32_t x0, x1, y0, y1;
+    bool run;
+    bool reverse;  // leftwards, or downwards
+    // The writes it stands for.
+    std::uint64_t steps() const {
+      return run ? std::uint64_t(x1 - x0) + 1 : std::uint64_t(y1 - y0) + 1;
+    }
   };
 
-  // 48 MiB of writes and 24 MiB of calls at the most: Many Triangles on a
-  // 3840 x 2160 window makes about 2.7 million spans, Special there 518400
-  // calls.
+  // 80 MiB of entries and 28 MiB of calls at the most: Many Triangles
+  // filled row by row on a 3840 x 2160 window makes about 2.7 million
+  // entries, Special there 518400 calls.
   static constexpr std::size_t MAX_WRITES = std::size_t(1) << 22;
   static constexpr std::size_t MAX_CALLS = std::size_t(1) << 19;
 
   // Records the writes into `target` after its next clear.
   explicit WriteRecord(const Image& target) : m_target(&target) {}
+
+  // Back to the state of a new record, waiting for the next clear; the
+  // memory stays, for a record of the same size.
+  void restart();
 
   // What the rasterizer reports. Everything concerning another image than
   // the target, and every write before the first clear, is ignored.
@@ -49,40 +70,103 @@ class WriteRecord {
   // from code that named no call: it goes under a new call "unnamed()", so
   // that every write keeps its colour.
   void write(const Image& image, unsigned x0, unsigned x1, unsigned y,
-             const rgba8& color);
+             const rgba8& color) {
+    // The next pixel of the open run: everything else is decided out of
+    // line, once per entry rather than once per write. One store per
+    // pixel, as drawing alone makes: the run's totals are counted once it
+    // ends.
+    if (x0 == x1 && &image == m_runImage && y == m_runY &&
+        word(color) == m_runColor) {
+      Write& run = m_writes.back();
+      if (m_runReverse ? x0 + 1 == run.x0 : x0 == run.x1 + 1) {
+        (m_runReverse ? run.x0 : run.x1) = x0;
+        return;
+      }
+    }
+    writeOther(image, x0, x1, y, color);
+  }
 
   // Whether the target was cleared since the record was made.
   bool started() const { return m_started; }
   // False when writes were left out: the limits above were reached, or a
   // write fell outside the size the image had when it was cleared.
   bool complete() const { return m_complete; }
+  // False when calls were left out (MAX_CALLS). Calls go on being kept
+  // after the entries run out, without their writes.
+  bool callsComplete() const { return m_callsComplete; }
 
   // The target's size at its clear.
   unsigned width() const { return m_width; }
   unsigned height() const { return m_height; }
+  // The image recorded.
+  const Image& target() const { return *m_target; }
 
+  // The entries, in the order written. Counting every pixel of each (x0
+  // ... x1 of rows y0 ... y1) gives how often each pixel was written.
   const std::vector<Write>& writes() const { return m_writes; }
   const std::vector<Call>& calls() const { return m_calls; }
-  // The call that made write `index`.
+  // The call that made entry `index`.
   std::size_t callOf(std::size_t index) const;
-  // One past the call's last write.
+  // One past the call's last entry.
   std::size_t endOf(std::size_t call) const;
+
+  // The writes kept, each one step of a replay.
+  std::uint64_t steps() const { return m_steps + openRunSteps(); }
+  // The call that made write `step` (counted from 0).
+  std::size_t callOfStep(std::uint64_t step) const;
+  // One past the call's last write.
+  std::uint64_t stepEndOf(std::size_t call) const;
+
   // Pixels written, counting each pixel of a span.
-  std::uint64_t pixelWrites() const { return m_pixelWrites; }
+  std::uint64_t pixelWrites() const { return m_pixelWrites + openRunSteps(); }
+  // Whether pixel (x, y) was written after the record filled up, so that
+  // its later writes are not in it.
+  bool unkept(unsigned x, unsigned y) const;
 
   // The call as written in code: "line(106, 76, 166, 86)".
   static std::string text(const Call& call);
 
  private:
+  static std::uint32_t word(const rgba8& color) {
+    std::uint32_t w;
+    std::memcpy(&w, &color, sizeof w);
+    return w;
+  }
   bool recording(const Image& image) const {
-    return m_started && m_complete && &image == m_target;
+    return m_started && &image == m_target;
+  }
+  void writeOther(const Image& image, unsigned x0, unsigned x1, unsigned y,
+                  const rgba8& color);
+  // Notes pixels x0 ... x1 of row y as written beyond the record.
+  void markUnkept(unsigned x0, unsigned x1, unsigned y);
+  // Whether the write continues the last entry, which it then takes in.
+  bool extendLast(const Image& image, unsigned x0, unsigned x1, unsigned y,
+                  const rgba8& color);
+  // Ends the open run, counting its writes.
+  void closeRun();
+  // The writes of the open run.
+  std::uint64_t openRunSteps() const {
+    return m_runImage ? m_writes.back().steps() : 0;
   }
 
   const Image* m_target;
   bool m_started = false;
   bool m_complete = true;
+  bool m_callsComplete = true;
+  bool m_full = false;  // no more entries, or no more calls
   unsigned m_width = 0, m_height = 0;
   std::vector<Call> m_calls;
   std::vector<Write> m_writes;
+  std::uint64_t m_steps = 0;
   std::uint64_t m_pixelWrites = 0;
+  // One bit per pixel, made when the record fills up.
+  std::vector<std::uint64_t> m_unkept;
+
+  // The run that the next pixel may extend inline: the last entry, of the
+  // last call, in row m_runY. Null: none. Its writes are not yet in
+  // m_steps and m_pixelWrites.
+  const Image* m_runImage = nullptr;
+  unsigned m_runY = 0;
+  std::uint32_t m_runColor = 0;
+  bool m_runReverse = false;
 };

@@ -103,10 +103,11 @@ TEST(WriteHistory, AgreesWithWalkingEveryPixelOfEveryWrite) {
       last(std::size_t(13) * 7, WriteHistory::NONE);
   for (std::uint32_t i = 0; i < record->writes().size(); ++i) {
     const WriteRecord::Write& w = record->writes()[i];
-    for (unsigned x = w.x0; x <= w.x1; ++x) {
-      ++counts[x + w.y * 13];
-      last[x + w.y * 13] = i;
-    }
+    for (unsigned y = w.y0; y <= w.y1; ++y)
+      for (unsigned x = w.x0; x <= w.x1; ++x) {
+        ++counts[x + y * 13];
+        last[x + y * 13] = i;
+      }
   }
   const WriteHistory history(*record);
   std::size_t overwritten = 0;
@@ -123,35 +124,73 @@ TEST(WriteHistory, AgreesWithWalkingEveryPixelOfEveryWrite) {
 // At every step the replay equals the cleared image with the first `step`
 // writes drawn again, whichever way it got there; at the end it is the
 // picture as drawn.
+// The writes of a record one by one, in order, each with its colour: the
+// reference for the replay.
+struct Step {
+  unsigned x0, x1, y;
+  rgba8 color;
+};
+std::vector<Step> stepsOf(const WriteRecord& record) {
+  std::vector<Step> steps;
+  for (std::size_t e = 0; e < record.writes().size(); ++e) {
+    const WriteRecord::Write& w = record.writes()[e];
+    const rgba8 color = record.calls()[record.callOf(e)].color;
+    for (unsigned k = 0; k < w.steps(); ++k) {
+      if (w.run) {
+        const unsigned x = w.reverse ? w.x1 - k : w.x0 + k;
+        steps.push_back({x, x, w.y0, color});
+      } else {
+        steps.push_back({w.x0, w.x1, w.reverse ? w.y1 - k : w.y0 + k, color});
+      }
+    }
+  }
+  return steps;
+}
+
+// At every step the replay equals the cleared image with the first `step`
+// writes drawn again, whichever way it got there; at the end it is the
+// picture as drawn. Each pixel's state at the step agrees too.
 TEST(ReplayPicture, EveryStepForwardsAndBackwardsAgainstAReference) {
   Image image(13, 7);
   const auto record = recordOf(image, mixedCalls);
-  const auto& writes = record->writes();
-  ASSERT_GT(writes.size(), 30u);
+  const std::vector<Step> steps = stepsOf(*record);
+  ASSERT_EQ(steps.size(), record->steps());
+  ASSERT_GT(steps.size(), 30u);
+  ASSERT_LT(record->writes().size(), steps.size());  // runs among them
   const auto reference = [&](std::size_t step) {
     Image expected(13, 7);
     for (std::size_t i = 0; i < step; ++i)
-      expected.fillSpan(writes[i].x0, writes[i].x1, writes[i].y,
-                        record->calls()[record->callOf(i)].color);
+      expected.fillSpan(steps[i].x0, steps[i].x1, steps[i].y, steps[i].color);
     return expected;
   };
+  const auto countAt = [&](std::size_t step, unsigned x, unsigned y) {
+    std::uint32_t count = 0;
+    for (std::size_t i = 0; i < step; ++i)
+      count += steps[i].y == y && steps[i].x0 <= x && x <= steps[i].x1;
+    return count;
+  };
 
-  // Without snapshots, and with them after every write or every few.
+  // Without snapshots, and with them after every entry or every few.
   for (std::size_t interval :
        {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(7)}) {
     ReplayPicture replay(*record, interval);
     EXPECT_TRUE(ascii::sameImage(replay.image(), reference(0)));
-    replay.go(writes.size() + 5);
-    EXPECT_EQ(replay.step(), writes.size());
+    replay.go(steps.size() + 5);
+    EXPECT_EQ(replay.step(), steps.size());
     EXPECT_TRUE(ascii::sameImage(replay.image(), image));
     for (std::size_t step :
          {std::size_t(3), std::size_t(2), std::size_t(17), std::size_t(18),
-          std::size_t(0), writes.size() - 1, std::size_t(15), std::size_t(14),
-          std::size_t(10), std::size_t(5), std::size_t(4), std::size_t(9)}) {
+          std::size_t(0), steps.size() - 1, std::size_t(15), std::size_t(14),
+          std::size_t(10), std::size_t(5), std::size_t(4), std::size_t(9),
+          std::size_t(30), std::size_t(29)}) {
       replay.go(step);
       EXPECT_EQ(replay.step(), step);
       EXPECT_TRUE(ascii::sameImage(replay.image(), reference(step)))
           << "step " << step << ", snapshot interval " << interval;
+      for (unsigned y = 0; y < 7; ++y)
+        for (unsigned x = 0; x < 13; ++x)
+          ASSERT_EQ(replay.pixel(x, y).count, countAt(step, x, y))
+              << x << ", " << y << " at step " << step;
     }
   }
 }
@@ -289,21 +328,62 @@ TEST_F(RecordViewerTest, OverdrawAndReplayTakeTurnsAndEscapeShowsThePicture) {
   }
 }
 
-TEST_F(RecordViewerTest, ReadoutNamesTheLastCallAndTheCount) {
+// The readout of each view, in the finished record and at a step of the
+// replay.
+TEST_F(RecordViewerTest, ReadoutTellsWhatEachViewShowsOfThePixel) {
+  const rgba8 grey{1, 2, 3, 255};
+  const auto at = [&](unsigned x, unsigned y) {
+    return viewer.readout(x, y, grey);
+  };
+  const std::string rgba = DASH + "rgba 1 2 3 255" + DASH;
   const struct {
     unsigned x, y;
-    const char* text;
+    std::string picture, overdraw;
   } pixels[] = {
-      {106, 76, "rectangle(105, 75, 107, 77), written 2 times"},
-      {108, 76, "line(106, 76, 166, 86), written once"},
-      {12, 10, "line(10, 10, 12, 10), written once"},
-      {0, 0, "not written"},
-      {200, 0, ""},
-      {0, 150, ""},
+      {106, 76, "rectangle(105, 75, 107, 77), written 2 times",
+       "written 2 times"},
+      {108, 76, "line(106, 76, 166, 86), written once", "written once"},
+      {12, 10, "line(10, 10, 12, 10), written once", "written once"},
+      {0, 0, "not written", "not written"},
   };
-  for (const auto& p : pixels) EXPECT_EQ(viewer.readout(p.x, p.y), p.text);
+  for (const auto& p : pixels) {
+    const std::string xy =
+        "x " + std::to_string(p.x) + ", y " + std::to_string(p.y);
+    EXPECT_EQ(at(p.x, p.y), xy + rgba + p.picture);
+    viewer.toggleOverdraw();
+    EXPECT_EQ(at(p.x, p.y), xy + DASH + p.overdraw);
+    viewer.leave();
+  }
+
+  // In the replay: the state after the writes replayed so far.
+  viewer.toggleReplay();
+  const struct {
+    std::uint64_t step;
+    unsigned x, y;
+    const char* text;
+  } replayed[] = {
+      {0, 106, 76, "not written yet"},
+      {1, 106, 76, "line(106, 76, 166, 86), written once"},
+      {1, 107, 76, "not written yet"},
+      {64, 106, 76, "line(106, 76, 166, 86), written once"},
+      {66, 106, 76, "rectangle(105, 75, 107, 77), written 2 times"},
+      {65, 107, 76, "line(106, 76, 166, 86), written once"},
+      {67, 107, 76, "rectangle(105, 75, 107, 77), written 2 times"},
+      {62, 10, 10, "line(10, 10, 12, 10), written once"},
+      {62, 11, 10, "not written yet"},
+  };
+  for (const auto& r : replayed) {
+    viewer.home();
+    viewer.stepWrites(long(r.step));
+    EXPECT_EQ(at(r.x, r.y), "x " + std::to_string(r.x) + ", y " +
+                                std::to_string(r.y) + rgba + r.text)
+        << "step " << r.step;
+  }
+  // Outside the record, only where and what colour.
+  viewer.leave();
+  EXPECT_EQ(at(200, 0), "x 200, y 0" + DASH + "rgba 1 2 3 255");
   viewer.setRecord(nullptr);
-  EXPECT_EQ(viewer.readout(106, 76), "");
+  EXPECT_EQ(at(106, 76), "x 106, y 76" + DASH + "rgba 1 2 3 255");
 }
 
 TEST(RecordViewer, ARecordThatNeverStartedIsNone) {
@@ -313,15 +393,41 @@ TEST(RecordViewer, ARecordThatNeverStartedIsNone) {
   EXPECT_EQ(viewer.record(), nullptr);
 }
 
-TEST(RecordViewer, TitlesSayWhenTheRecordIsIncomplete) {
-  Image image(1, 4096);
+// A record that filled up says so in every title, and a pixel written
+// after that has no history to tell.
+TEST(RecordViewer, TitlesAndReadoutsSayWhenTheRecordIsIncomplete) {
+  Image image(3, 4096);
   RecordViewer viewer;
-  viewer.setRecord(recordOf(image, [](Rasterizer2D& rast) {
-    for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES / 4096; ++i)
-      rast.rectangle(0, 0, 0, 4095);
+  viewer.setRecord(recordOf(image, [&image](Rasterizer2D&) {
+    WriteRecord& record = *Rasterizer2D::activeRecord();
+    const rgba8 ink{0, 0, 0, 255};
+    record.call(image, "scatter", {}, ink);
+    for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES; ++i)
+      record.write(image, 0, 0, unsigned(i % 2048) * 2, ink);
+    record.write(image, 2, 2, 7, ink);
   }));
+  const std::string incomplete =
+      DASH + "record incomplete, later writes not kept";
   viewer.toggleOverdraw();
-  EXPECT_EQ(viewer.title(),
-            "dotloom" + DASH + "overdraw: 4096 pixels written more than once" +
-                DASH + "record incomplete, later writes not kept");
+  EXPECT_EQ(viewer.title(), "dotloom" + DASH +
+                                "overdraw: 2048 pixels written more than once" +
+                                incomplete);
+  EXPECT_EQ(viewer.readout(2, 7, {}),
+            "x 2, y 7" + DASH + "not recorded (record full)");
+  EXPECT_EQ(viewer.readout(1, 7, {}), "x 1, y 7" + DASH + "not written");
+  viewer.leave();
+  const std::string black = DASH + "rgba 0 0 0 255" + DASH;
+  EXPECT_EQ(viewer.readout(2, 7, {0, 0, 0, 255}),
+            "x 2, y 7" + black + "not recorded (record full)");
+  // The first pixel, written again after the record filled up.
+  EXPECT_EQ(viewer.readout(0, 0, {0, 0, 0, 255}),
+            "x 0, y 0" + black + "not recorded (record full)");
+  viewer.toggleReplay();
+  EXPECT_EQ(viewer.title(), "dotloom" + DASH + "step 4194304 of 4194304" +
+                                DASH + "scatter()" + incomplete);
+  EXPECT_EQ(viewer.readout(2, 7, {0, 0, 0, 255}),
+            "x 2, y 7" + black + "not recorded (record full)");
+  viewer.home();
+  EXPECT_EQ(viewer.readout(0, 0, {0, 0, 0, 255}),
+            "x 0, y 0" + black + "not written yet");
 }

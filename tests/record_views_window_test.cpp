@@ -143,7 +143,7 @@ class RecordViewsWindowTest : public QObject {
     const Image picture = m_widget->image();
     const WriteRecord* record = m_widget->recordViewer().record();
     QVERIFY(record);
-    const QString total = QString::number(record->writes().size());
+    const QString total = QString::number(record->steps());
     const QString first = "line(106, 76, 166, 86)";
     const auto stepTitle = [&](int step, const QString& call) {
       return "dotloom" + DASH + "step " + QString::number(step) + " of " +
@@ -177,8 +177,9 @@ class RecordViewsWindowTest : public QObject {
     key(Qt::Key_End);
     QVERIFY(sameImage(framebuffer(), picture));
 
-    QCOMPARE(m_widget->recordViewer().readout(106, 76),
-             std::string("line(106, 76, 166, 86), written once"));
+    QCOMPARE(m_widget->recordViewer().readout(106, 76, {}),
+             "x 106, y 76" + DASH.toStdString() + "rgba 0 0 0 0" +
+                 DASH.toStdString() + "line(106, 76, 166, 86), written once");
     QVERIFY(sameImage(m_widget->image(), picture));
     key(Qt::Key_R);
     QCOMPARE(title(), QString("dotloom"));
@@ -198,9 +199,9 @@ class RecordViewsWindowTest : public QObject {
     for (Qt::Key k :
          {Qt::Key_R, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left})
       QTest::keyClick(window, k);
-    QCOMPARE(m_widget->recordViewer().step(), std::size_t(1));
+    QCOMPARE(m_widget->recordViewer().step(), std::uint64_t(1));
     QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(m_widget->recordViewer().step(), std::size_t(61));
+    QCOMPARE(m_widget->recordViewer().step(), std::uint64_t(61));
     QTest::keyClick(window, Qt::Key_Space);
     QVERIFY(m_widget->recordViewer().playing());
     QTest::keyClick(window, Qt::Key_Escape);
@@ -215,12 +216,87 @@ class RecordViewsWindowTest : public QObject {
     key(Qt::Key_Space);  // at the end: plays from the start
     QTRY_VERIFY(m_widget->recordViewer().step() > 3);
     key(Qt::Key_Space);
-    const std::size_t paused = m_widget->recordViewer().step();
+    const std::uint64_t paused = m_widget->recordViewer().step();
     QTest::qWait(100);
     QCOMPARE(m_widget->recordViewer().step(), paused);
-    QVERIFY(paused < m_widget->recordViewer().record()->writes().size());
+    QVERIFY(paused < m_widget->recordViewer().record()->steps());
     key(Qt::Key_Escape);
     QVERIFY(!m_widget->recordViewer().playing());
+  }
+
+  // With the mouse on the picture the title holds the view's state and
+  // the readout of the pixel under it, in that order; over a button, and
+  // once the mouse has left, only the state.
+  void titleHoldsTheViewAndThePixel() {
+    runScene("Few Lines", fewLines);
+    const QString total =
+        QString::number(m_widget->recordViewer().record()->steps());
+    QWindow* window = m_widget->windowHandle();
+    // Pixel (106, 76), the first of the first spoke; (1, 148) near the
+    // top left corner.
+    const QPoint spoke(106 * 4 + 2, 600 - 76 * 4 - 2), corner(6, 6);
+    const QString first = "line(106, 76, 166, 86)";
+    const QString inkAt = [&] {
+      const rgba8 c = m_widget->image().data()[106 + 76 * 200];
+      return QString("rgba %1 %2 %3 %4").arg(c.r).arg(c.g).arg(c.b).arg(c.a);
+    }();
+    QTest::mouseMove(window, spoke);
+    QCOMPARE(title(), "dotloom" + DASH + "x 106, y 76" + DASH + inkAt + DASH +
+                          first + ", written once");
+
+    key(Qt::Key_O);
+    const QString overdraw = title().section(DASH, 0, 1);
+    QVERIFY2(overdraw.startsWith("dotloom" + DASH + "overdraw: "),
+             qPrintable(title()));
+    QCOMPARE(title(), overdraw + DASH + "x 106, y 76" + DASH + "written once");
+
+    key(Qt::Key_R);
+    key(Qt::Key_Home);
+    const QString step0 =
+        "dotloom" + DASH + "step 0 of " + total + DASH + "clear()";
+    QCOMPARE(title(), step0 + DASH + "x 106, y 76" + DASH +
+                          "rgba 255 255 255 255" + DASH + "not written yet");
+    key(Qt::Key_Right);
+    const QString step1 =
+        "dotloom" + DASH + "step 1 of " + total + DASH + first;
+    QCOMPARE(title(), step1 + DASH + "x 106, y 76" + DASH + inkAt + DASH +
+                          first + ", written once");
+    key(Qt::Key_Right);
+    QTest::mouseMove(window, corner);
+    const QString step2 =
+        "dotloom" + DASH + "step 2 of " + total + DASH + first;
+    QCOMPARE(title(), step2 + DASH + "x 1, y 148" + DASH +
+                          "rgba 255 255 255 255" + DASH + "not written yet");
+
+    // From the picture straight onto a button, then back, then away.
+    QPushButton* save = button("Save");
+    QVERIFY(save);
+    QTest::mouseMove(window, spoke);
+    QTest::mouseMove(window, save->geometry().center());
+    QCOMPARE(title(), step2);
+    QTest::mouseMove(window, spoke);
+    QVERIFY(title().startsWith(step2 + DASH + "x 106, y 76"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_widget.get(), &leave);
+    QCOMPARE(title(), step2);
+    key(Qt::Key_Escape);
+    QCOMPARE(title(), QString("dotloom"));
+  }
+
+  // A button that appears under the mouse (Tab) hides the pixel: its
+  // coordinates leave the title.
+  void aButtonShownUnderTheMouseEndsTheReadout() {
+    runScene("Few Lines", fewLines);
+    QWindow* window = m_widget->windowHandle();
+    QPushButton* save = button("Save");
+    const QPoint onSave = save->geometry().center();
+    key(Qt::Key_Tab);
+    QTRY_VERIFY(!save->isVisible());
+    QTest::mouseMove(window, onSave);
+    QVERIFY2(title().startsWith("dotloom" + DASH + "x "), qPrintable(title()));
+    key(Qt::Key_Tab);
+    QTRY_VERIFY(save->isVisible());
+    QTRY_COMPARE(title(), QString("dotloom"));
   }
 
   void nextSceneOrResizeDropsTheRecord() {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,9 +27,34 @@ std::ostream& operator<<(std::ostream& out, const Span& s) {
   return out << "(" << s.x0 << "-" << s.x1 << ", " << s.y << ")";
 }
 
+// The writes the record stands for, one by one, in order: each pixel of
+// a run and each row of a box.
 std::vector<Span> spans(const WriteRecord& record) {
   std::vector<Span> found;
-  for (const auto& w : record.writes()) found.push_back({w.x0, w.x1, w.y});
+  for (const auto& w : record.writes()) {
+    for (std::uint64_t i = 0; i < w.steps(); ++i) {
+      const unsigned k = unsigned(i);
+      if (w.run) {
+        const unsigned x = w.reverse ? w.x1 - k : w.x0 + k;
+        found.push_back({x, x, w.y0});
+      } else {
+        found.push_back({w.x0, w.x1, w.reverse ? w.y1 - k : w.y0 + k});
+      }
+    }
+  }
+  return found;
+}
+
+// Each entry as "x0-x1 y0-y1" and its kind: "run >" or "run <" (right or
+// leftwards), "rows ^" or "rows v" (up or down).
+std::vector<std::string> entries(const WriteRecord& record) {
+  std::vector<std::string> found;
+  for (const auto& w : record.writes())
+    found.push_back(
+        std::to_string(w.x0) + "-" + std::to_string(w.x1) + " " +
+        std::to_string(w.y0) + "-" + std::to_string(w.y1) +
+        (w.run ? " run " : " rows ") +
+        (w.run ? (w.reverse ? "<" : ">") : (w.reverse ? "v" : "^")));
   return found;
 }
 
@@ -61,11 +88,20 @@ TEST(StarterRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
   rast.circle(3, 2, 2);
 
   EXPECT_EQ(calls(record), (std::vector<std::string>{
-                               "line(0, 0, 4, 2) 0-5",
-                               "rectangle(4, 3, 1, 1) 5-8",
-                               "triangle(6, 4, 5, 3, 6, 3) 8-10",
-                               "circle(3, 2, 2) 10-13",
+                               "line(0, 0, 4, 2) 0-3",
+                               "rectangle(4, 3, 1, 1) 3-4",
+                               "triangle(6, 4, 5, 3, 6, 3) 4-5",
+                               "circle(3, 2, 2) 5-7",
                            }));
+  EXPECT_EQ(entries(record), (std::vector<std::string>{
+                                 "0-0 0-0 rows ^",
+                                 "1-2 1-1 run >",
+                                 "3-4 2-2 run >",
+                                 "1-4 1-3 rows ^",
+                                 "5-6 3-4 rows ^",
+                                 "3-4 4-4 run >",
+                                 "5-5 3-3 rows ^",
+                             }));
   EXPECT_EQ(spans(record), (std::vector<Span>{
                                {0, 0, 0},
                                {1, 1, 1},
@@ -81,18 +117,119 @@ TEST(StarterRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
                                {4, 4, 4},
                                {5, 5, 3},
                            }));
+  EXPECT_EQ(record.steps(), 13u);
   EXPECT_EQ(record.pixelWrites(), 5u + 12 + 4 + 3);
   EXPECT_EQ(record.calls()[0].color.r, 0);
   EXPECT_EQ(record.calls()[1].color.r, 255);
   EXPECT_EQ(record.width(), 7u);
   EXPECT_EQ(record.height(), 5u);
   EXPECT_TRUE(record.complete());
-  for (std::size_t write = 0; write < 13; ++write)
-    EXPECT_EQ(record.callOf(write), write < 5    ? 0u
-                                    : write < 8  ? 1
-                                    : write < 10 ? 2
-                                                 : 3)
-        << "write " << write;
+  for (std::uint64_t step = 0; step < 13; ++step)
+    EXPECT_EQ(record.callOfStep(step), step < 5    ? 0u
+                                       : step < 8  ? 1
+                                       : step < 10 ? 2
+                                                   : 3)
+        << "step " << step;
+  const std::size_t callOfEntry[] = {0, 0, 0, 1, 2, 3, 3};
+  for (std::size_t entry = 0; entry < 7; ++entry)
+    EXPECT_EQ(record.callOf(entry), callOfEntry[entry]) << entry;
+  EXPECT_EQ(record.stepEndOf(1), 8u);
+  EXPECT_EQ(record.stepEndOf(3), 13u);
+}
+
+// Writes of one call that continue each other share an entry, in either
+// direction; anything else starts a new one. Each case is one call's
+// writes (x0, x1, y) on 9 x 6.
+TEST(WriteRecord, KeepsWritesThatContinueEachOtherAsOneEntry) {
+  const struct {
+    const char* what;
+    std::vector<Span> writes;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"pixels rightwards",
+       {{2, 2, 1}, {3, 3, 1}, {4, 4, 1}},
+       {"2-4 1-1 run >"}},
+      {"pixels leftwards",
+       {{4, 4, 1}, {3, 3, 1}, {2, 2, 1}},
+       {"2-4 1-1 run <"}},
+      {"a column upwards",
+       {{3, 3, 0}, {3, 3, 1}, {3, 3, 2}},
+       {"3-3 0-2 rows ^"}},
+      {"a column downwards", {{3, 3, 5}, {3, 3, 4}}, {"3-3 4-5 rows v"}},
+      {"spans upwards", {{1, 5, 2}, {1, 5, 3}, {1, 5, 4}}, {"1-5 2-4 rows ^"}},
+      {"spans downwards", {{1, 5, 4}, {1, 5, 3}}, {"1-5 3-4 rows v"}},
+      {"a gap", {{2, 2, 1}, {4, 4, 1}}, {"2-2 1-1 rows ^", "4-4 1-1 rows ^"}},
+      {"turning back",
+       {{2, 2, 1}, {3, 3, 1}, {2, 2, 1}},
+       {"2-3 1-1 run >", "2-2 1-1 rows ^"}},
+      {"the next row",
+       {{2, 2, 1}, {3, 3, 1}, {4, 4, 2}},
+       {"2-3 1-1 run >", "4-4 2-2 rows ^"}},
+      {"a diagonal",
+       {{2, 2, 1}, {3, 3, 2}},
+       {"2-2 1-1 rows ^", "3-3 2-2 rows ^"}},
+      {"other columns",
+       {{1, 5, 2}, {1, 4, 3}},
+       {"1-5 2-2 rows ^", "1-4 3-3 rows ^"}},
+      {"spans turning back",
+       {{1, 5, 2}, {1, 5, 3}, {1, 5, 2}},
+       {"1-5 2-3 rows ^", "1-5 2-2 rows ^"}},
+      {"a span after a pixel",
+       {{2, 2, 1}, {2, 3, 1}},
+       {"2-2 1-1 rows ^", "2-3 1-1 rows ^"}},
+      {"a pixel above a run",
+       {{2, 2, 1}, {3, 3, 1}, {3, 3, 2}},
+       {"2-3 1-1 run >", "3-3 2-2 rows ^"}},
+  };
+  const rgba8 ink{0, 0, 0, 255};
+  for (const auto& c : cases) {
+    Image image(9, 6);
+    WriteRecord record(image);
+    record.cleared(image);
+    record.call(image, "line", {}, ink);
+    for (const Span& w : c.writes) record.write(image, w.x0, w.x1, w.y, ink);
+    EXPECT_EQ(entries(record), c.entries) << c.what;
+    EXPECT_EQ(spans(record), c.writes) << c.what;
+    EXPECT_EQ(record.steps(), c.writes.size()) << c.what;
+  }
+}
+
+// Whatever the writes, the entries stand for exactly them, in order, and
+// never join two calls' writes.
+TEST(WriteRecord, EntriesGiveBackEveryWriteInOrder) {
+  Image image(9, 6);
+  WriteRecord record(image);
+  record.cleared(image);
+  std::vector<Span> written;
+  std::vector<std::size_t> callOfWrite;
+  unsigned seed = 7;
+  int x = 4, y = 3;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return int((seed >> 16) % unsigned(n));
+  };
+  for (int i = 0; i < 3000; ++i) {
+    if (next(40) == 0) record.call(image, "line", {i}, {0, 0, 0, 255});
+    // Mostly a step to a neighbour, along the row more often than not;
+    // sometimes a jump or a span.
+    const int move = next(10);
+    if (move < 7) {
+      x = std::clamp(x + next(3) - 1, 0, 8);
+      if (next(3) == 0) y = std::clamp(y + next(3) - 1, 0, 5);
+    } else if (move < 9) {
+      x = next(9);
+      y = next(6);
+    }
+    const int x1 = move == 9 ? std::min(8, x + next(3)) : x;
+    if (record.calls().empty()) record.call(image, "line", {}, {0, 0, 0, 255});
+    record.write(image, unsigned(x), unsigned(x1), unsigned(y), {0, 0, 0, 255});
+    written.push_back({unsigned(x), unsigned(x1), unsigned(y)});
+    callOfWrite.push_back(record.calls().size() - 1);
+  }
+  EXPECT_EQ(spans(record), written);
+  EXPECT_EQ(record.steps(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i)
+    ASSERT_EQ(record.callOfStep(i), callOfWrite[i]) << "write " << i;
 }
 
 // Whatever the primitives draw, each call's writes are the pixels that the
@@ -127,9 +264,10 @@ TEST(WriteRecord, EachCallsWritesAreThePixelsItDraws) {
     for (std::size_t w = record.calls()[c].firstWrite; w < record.endOf(c);
          ++w) {
       const WriteRecord::Write& write = record.writes()[w];
-      for (unsigned x = write.x0; x <= write.x1; ++x)
-        recorded.insert({x, write.y});
-      pixels += write.x1 - write.x0 + 1;
+      for (unsigned y = write.y0; y <= write.y1; ++y)
+        for (unsigned x = write.x0; x <= write.x1; ++x) recorded.insert({x, y});
+      pixels +=
+          std::size_t(write.x1 - write.x0 + 1) * (write.y1 - write.y0 + 1);
       EXPECT_EQ(record.callOf(w), c) << "write " << w;
     }
     EXPECT_EQ(recorded, drawn) << WriteRecord::text(record.calls()[c]);
@@ -146,7 +284,7 @@ TEST(WriteRecord, ANewClearStartsAgainAndOtherImagesAreIgnored) {
   rast.line(0, 0, 3, 0);
   elsewhere.clear();  // another image's clear does not restart
   elsewhere.rectangle(0, 0, 6, 4);
-  EXPECT_EQ(record.writes().size(), 4u);
+  EXPECT_EQ(record.steps(), 4u);
   rast.clear();
   rast.line(1, 1, 1, 1);
   EXPECT_EQ(calls(record), std::vector<std::string>{"line(1, 1, 1, 1) 0-1"});
@@ -172,8 +310,8 @@ TEST(WriteRecord, OnlyTheActiveRecordHearsTheRasterizer) {
   }
   EXPECT_EQ(Rasterizer2D::activeRecord(), nullptr);
   rast.line(0, 0, 3, 0);
-  EXPECT_EQ(inner.writes().size(), 2u);
-  EXPECT_EQ(outer.writes().size(), 3u);
+  EXPECT_EQ(inner.steps(), 2u);
+  EXPECT_EQ(outer.steps(), 3u);
 }
 
 // Code that writes without naming a call still has every write recorded
@@ -193,33 +331,56 @@ TEST(WriteRecord, WritesWithoutACallGoUnderUnnamedCallsOfTheirColour) {
   EXPECT_EQ(record.calls()[2].color.b, 255);
 }
 
+// Past its limits the record keeps what it has, says so, and knows which
+// pixels were written beyond it; calls go on being kept after the entries
+// run out.
 TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
-  Image image(1, 4096);
-  Rasterizer2D rast(image);
+  Image image(3, 4096);
+  const rgba8 ink{0, 0, 0, 255};
   {
     WriteRecord record(image);
-    const Rasterizer2D::Recording active(record);
-    rast.clear();
-    const std::size_t columns = WriteRecord::MAX_WRITES / 4096;
-    for (std::size_t i = 0; i < columns; ++i) rast.rectangle(0, 0, 0, 4095);
+    record.cleared(image);
+    record.call(image, "scatter", {}, ink);
+    // Pixels apart from each other: an entry each.
+    for (std::size_t i = 0; i < WriteRecord::MAX_WRITES; ++i)
+      record.write(image, 0, 0, unsigned(i % 2048) * 2, ink);
     EXPECT_TRUE(record.complete());
     EXPECT_EQ(record.writes().size(), WriteRecord::MAX_WRITES);
-    rast.rectangle(0, 0, 0, 0);
+    EXPECT_FALSE(record.unkept(0, 0));
+    record.write(image, 0, 2, 1, ink);
     EXPECT_FALSE(record.complete());
+    EXPECT_TRUE(record.callsComplete());
     EXPECT_EQ(record.writes().size(), WriteRecord::MAX_WRITES);
-    EXPECT_EQ(record.calls().size(), columns + 1);
+    EXPECT_EQ(record.steps(), WriteRecord::MAX_WRITES);
+    record.call(image, "line", {1, 2, 3, 4}, ink);
+    record.write(image, 2, 2, 4095, {255, 0, 0, 255});  // no unnamed call
+    EXPECT_EQ(record.calls().size(), 2u);
+    EXPECT_EQ(record.calls()[1].firstWrite, WriteRecord::MAX_WRITES);
+    for (const auto& [x, y, unkept] : {std::tuple{0u, 1u, true},
+                                       {2u, 1u, true},
+                                       {2u, 4095u, true},
+                                       {0u, 0u, false},
+                                       {1u, 0u, false},
+                                       {2u, 4094u, false}})
+      EXPECT_EQ(record.unkept(x, y), unkept) << x << ", " << y;
+    record.cleared(image);
+    EXPECT_FALSE(record.unkept(0, 1));
+    EXPECT_TRUE(record.complete());
   }
   {
+    Rasterizer2D rast(image);
     WriteRecord record(image);
     const Rasterizer2D::Recording active(record);
     rast.clear();
     for (std::size_t i = 0; i < WriteRecord::MAX_CALLS; ++i)
       rast.line(0, 0, 0, 0);
     EXPECT_TRUE(record.complete());
-    rast.line(0, 0, 0, 0);
+    rast.line(1, 0, 1, 0);
     EXPECT_FALSE(record.complete());
+    EXPECT_FALSE(record.callsComplete());
     EXPECT_EQ(record.calls().size(), WriteRecord::MAX_CALLS);
-    EXPECT_EQ(record.writes().size(), WriteRecord::MAX_CALLS);
+    EXPECT_EQ(record.steps(), WriteRecord::MAX_CALLS);
+    EXPECT_TRUE(record.unkept(1, 0));
     // A clear starts a complete record again.
     rast.clear();
     rast.line(0, 0, 0, 0);
@@ -238,5 +399,59 @@ TEST(WriteRecord, AWriteOutsideTheClearedSizeEndsTheRecord) {
   image.resize(9, 5);
   rast.line(6, 0, 7, 0);
   EXPECT_FALSE(record.complete());
-  EXPECT_EQ(record.writes().size(), 1u);
+  EXPECT_EQ(record.steps(), 1u);
+}
+
+// Made again for the next scene, a record starts empty and waits for its
+// clear, keeping its memory.
+TEST(WriteRecord, RestartWaitsForTheNextClear) {
+  Image image(7, 5);
+  WriteRecord record(image);
+  Rasterizer2D rast(image);
+  const Rasterizer2D::Recording active(record);
+  rast.clear();
+  rast.line(0, 0, 6, 0);
+  record.restart();
+  EXPECT_FALSE(record.started());
+  EXPECT_TRUE(record.writes().empty());
+  EXPECT_EQ(record.steps(), 0u);
+  rast.line(0, 1, 6, 1);  // before the clear
+  EXPECT_EQ(record.steps(), 0u);
+  rast.clear();
+  rast.line(0, 2, 2, 2);
+  EXPECT_EQ(spans(record),
+            (std::vector<Span>{{0, 0, 2}, {1, 1, 2}, {2, 2, 2}}));
+}
+
+// The usual first triangle fill, every pixel of each row through its own
+// write: 10000 random boxes of Many Triangles at 200 x 150 take one entry
+// a row, within the limits.
+TEST(WriteRecord, ABusySceneWrittenPixelByPixelStaysComplete) {
+  Image image(200, 150);
+  WriteRecord record(image);
+  record.cleared(image);
+  unsigned seed = 1;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % n;
+  };
+  std::uint64_t pixels = 0;
+  std::size_t rows = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const rgba8 color{std::uint8_t(i), 0, 0, 255};
+    record.call(image, "triangle", {}, color);
+    // The bounding box of three random vertices.
+    const unsigned xs[] = {next(200), next(200), next(200)};
+    const unsigned ys[] = {next(150), next(150), next(150)};
+    const auto [x0, x1] = std::minmax({xs[0], xs[1], xs[2]});
+    const auto [y0, y1] = std::minmax({ys[0], ys[1], ys[2]});
+    for (unsigned y = y0; y <= y1; ++y, ++rows)
+      for (unsigned x = x0; x <= x1; ++x, ++pixels)
+        record.write(image, x, x, y, color);
+  }
+  EXPECT_TRUE(record.complete());
+  EXPECT_EQ(record.steps(), pixels);
+  EXPECT_EQ(record.pixelWrites(), pixels);
+  EXPECT_GT(pixels, std::uint64_t(WriteRecord::MAX_WRITES) * 10);
+  EXPECT_LE(record.writes().size(), rows);
 }

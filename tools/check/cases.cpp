@@ -108,6 +108,16 @@ std::vector<Case> builtInCases() {
       lines("long shallow", {{10, 10, 70, 17}}),
       lines("long shallow falling", {{10, 17, 70, 10}}),
       lines("long steep", {{10, 10, 16, 60}}),
+      // About 2000 pixels in every octant: a line that adds up a float
+      // slope step by step drifts from the ideal line by then.
+      lines("2000 pixels, octant 1", {{5, 5, 1995, 1234}}),
+      lines("2000 pixels, octant 2", {{5, 5, 1234, 1995}}),
+      lines("2000 pixels, octant 3", {{1234, 5, 5, 1995}}),
+      lines("2000 pixels, octant 4", {{1995, 5, 5, 1234}}),
+      lines("2000 pixels, octant 5", {{1995, 1234, 5, 5}}),
+      lines("2000 pixels, octant 6", {{1234, 1995, 5, 5}}),
+      lines("2000 pixels, octant 7", {{5, 1995, 1234, 5}}),
+      lines("2000 pixels, octant 8", {{5, 1234, 1995, 5}}),
 
       triangles("counter-clockwise", {{10, 10, 30, 14, 16, 28}}),
       triangles("clockwise", {{10, 10, 16, 28, 30, 14}}),

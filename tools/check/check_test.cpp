@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,12 @@
 using namespace check;
 
 namespace {
+
+// A name of this test process's own in the temporary folder, which test
+// runs of other builds share.
+std::string scratch(const std::string& name) {
+  return testing::TempDir() + name + "-" + std::to_string(::getpid());
+}
 
 // A case of the calls in `lines`, case-file lines joined by " + ":
 // "triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4".
@@ -98,10 +106,11 @@ void judgeAll(const std::vector<Fixture>& fixtures) {
     EXPECT_EQ(j.pass(), f.pass)
         << j.missing << " missing, " << j.extra << " extra, " << j.twice
         << " written twice; marks:" << picture(marksOf(j, f.rows));
-    if (!f.marks.empty())
+    if (!f.marks.empty()) {
       EXPECT_EQ(marksOf(j, f.rows), f.marks)
           << "expected:" << picture(f.marks)
           << "\nactual:" << picture(marksOf(j, f.rows));
+    }
   }
 }
 
@@ -389,6 +398,41 @@ TEST(CheckCases, TableCoversEveryExercise) {
   }
 }
 
+namespace {
+
+// Whether a line drawn by adding up float steps, one pixel per step along
+// the major axis, rounded, leaves the ideal line somewhere: it does only
+// on long lines, so only long cases catch it.
+bool floatStepsDrift(const Call& line) {
+  const std::vector<int>& a = line.args;
+  const int dx = a[2] - a[0], dy = a[3] - a[1];
+  const int steps = std::max(std::abs(dx), std::abs(dy));
+  const Expectation slots = expectLine(a[0], a[1], a[2], a[3]);
+  float x = float(a[0]), y = float(a[1]);
+  for (int i = 0; i <= steps; ++i) {
+    const Point p{int(std::lround(x)), int(std::lround(y))};
+    if (std::find(slots[i].begin(), slots[i].end(), p) == slots[i].end())
+      return true;
+    x += float(dx) / float(steps);
+    y += float(dy) / float(steps);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(CheckCases, LongLinesCatchFloatDriftInEveryOctant) {
+  std::set<int> caught;
+  for (const Case& c : builtInCases())
+    for (const Call& line : c.calls)
+      if (line.shape == Shape::line && floatStepsDrift(line))
+        for (int octant = 0; octant < OCTANTS; ++octant)
+          if (inOctant(octant, line.args[2] - line.args[0],
+                       line.args[3] - line.args[1]))
+            caught.insert(octant);
+  EXPECT_EQ(caught.size(), std::size_t(OCTANTS));
+}
+
 TEST(CheckCases, FileCasesAndComments) {
   const CaseFile file = parseCases(
       "# my cases\n"
@@ -647,9 +691,10 @@ TEST(CheckDrawing, TooManyWritesToJudge) {
   const Summary summary = drawAndJudge(line, [](Image& image, const Call&) {
     WriteRecord* record = Rasterizer2D::activeRecord();
     ASSERT_NE(record, nullptr);
+    // Pixels that no entry of the record can take together.
     for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES; ++i)
-      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2), 2,
-                    {0, 0, 0, 255});
+      record->write(image, 2 + unsigned(i % 2), 2 + unsigned(i % 2),
+                    2 + unsigned(i % 2), {0, 0, 0, 255});
   });
   EXPECT_EQ(summary.failure,
             "too many writes to judge: line(2, 2, 6, 4) made more than " +
@@ -756,7 +801,7 @@ TEST(CheckProgram, UsageAndFileErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
   }
-  const std::string dir = testing::TempDir() + "dotloom_check_files";
+  const std::string dir = scratch("dotloom_check_files");
   std::filesystem::create_directories(dir);
   const std::string bad = dir + "/mine.txt";
   std::ofstream(bad) << "line 1 1 5 5\nlin 2 3 40 17\n";
@@ -773,10 +818,11 @@ TEST(CheckProgram, UsageAndFileErrors) {
   EXPECT_NE(mine.out.find("FAIL " + good + ":2: line(0, 0, 3, 1)\n"),
             std::string::npos)
       << mine.out;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
-  const std::string dir = testing::TempDir() + "dotloom_check_out";
+  const std::string dir = scratch("dotloom_check_out");
   std::filesystem::remove_all(dir);
   const Checked run = checkWith({"line", "--out", dir}, drawAllButTheEnd);
   EXPECT_EQ(run.status, 1);
@@ -807,6 +853,29 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/01-actual.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/22-expected.png"))
       << "zero length passed";
+
+  // Written twice has a colour of its own: (12, 12) of a triangle that
+  // writes its diagonal twice is column 6 from x 6, row 6 from y 18.
+  const std::string lower = dir + "/lower.txt";
+  std::ofstream(lower) << "triangle 10 10 14 10 14 14\n";
+  const Checked twice = checkWith({"--cases", lower, "--out", dir + "/pair"},
+                                  [](Image& image, const Call& c) {
+                                    drawExpected(image, c);
+                                    for (int i = 11; i <= 13; ++i)
+                                      for (int n = 0; n < 2; ++n)
+                                        write(image, i, i);
+                                  });
+  EXPECT_EQ(twice.status, 1) << twice.out;
+  const Image colours =
+      Image::load(filesystem::path((dir + "/pair/01-difference.png").c_str()));
+  const rgba8 orange = at(colours, 6, 6);
+  EXPECT_TRUE(orange.r > 200 && orange.g > 100 && orange.b < 100)
+      << int(orange.r) << " " << int(orange.g) << " " << int(orange.b);
+  std::ifstream pairIndex(dir + "/pair/index.html");
+  std::stringstream pairPage;
+  pairPage << pairIndex.rdbuf();
+  EXPECT_NE(pairPage.str().find("orange written twice"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 // A report that cannot be written, as to a full disk, is an error, whatever
@@ -826,14 +895,12 @@ TEST(CheckProgram, UnwrittenReportIsAnError) {
 // would wait for a reader for ever); the checker stops with status 2.
 TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
   namespace fs = std::filesystem;
-  std::string base = testing::TempDir() + "dotloom_check_special.XXXXXX";
-  ASSERT_NE(mkdtemp(base.data()), nullptr);
+  const std::string base = scratch("dotloom_check_special");
   const std::string outside = base + "/outside";
   for (const char* name : {"index.html", "02-expected.png"}) {
     for (const char* kind : {"file", "link", "fifo", "folder"}) {
       SCOPED_TRACE(std::string(kind) + " at " + name);
-      // A folder of its own each time: emptying one while listing it
-      // misses entries on some file systems (overlayfs).
+      // A folder of its own each time, with nothing of the runs before.
       const std::string dir = base + "/" + kind + "-at-" + name;
       fs::create_directories(dir);
       std::ofstream(outside) << "keep";
@@ -862,9 +929,7 @@ TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
       EXPECT_EQ(fs::is_fifo(path), kind == std::string("fifo"));
     }
   }
-  std::error_code ignored;
-  for (int attempt = 0; attempt < 3 && fs::exists(base); ++attempt)
-    fs::remove_all(base, ignored);
+  fs::remove_all(base);
 }
 
 // Runs the line cases with --out DIR under a file size limit of 128
@@ -880,10 +945,11 @@ TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
 // Past a file size limit the pictures cannot be written: an error naming
 // the file, not the end of the program by SIGXFSZ.
 TEST(CheckProgramDeathTest, FileSizeLimitIsAnError) {
-  const std::string dir = testing::TempDir() + "dotloom_check_limit";
+  const std::string dir = scratch("dotloom_check_limit");
   std::filesystem::remove_all(dir);
   EXPECT_EXIT(checkUnderFileSizeLimit(dir), testing::ExitedWithCode(2),
               "dotloom-check: unable to (save|write) ");
+  std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -917,12 +983,13 @@ void drawBox(Image& image, const Call& call) {
 // before and the judging itself took hundreds more.
 TEST(CheckProgramDeathTest, LargeFailedCasesKeepLittleMemory) {
   if (!MEMORY_LIMITED) GTEST_SKIP() << "sanitizers need the address space";
-  const std::string file = testing::TempDir() + "dotloom_check_large.txt";
+  const std::string file = scratch("dotloom_check_large.txt");
   std::ofstream cases(file);
   for (int i = 0; i < 12; ++i) cases << "triangle 0 0 2000 0 0 2000\n";
   cases.close();
   EXPECT_EXIT(checkWithAddressSpace(rlim_t(1) << 30, file),
               testing::ExitedWithCode(1), "^0 passed, 12 failed\n$");
+  std::filesystem::remove(file);
 }
 
 // A large case prints its counts, message and first pixels, not a picture;

@@ -41,7 +41,10 @@ std::vector<std::string> expectedRows(const Picture& p) {
   for (int r = 0; r < p.rows(); ++r) {
     std::string text;
     for (int c = 0; c < p.columns(); ++c)
-      text += p.expected[std::size_t(r * p.columns() + c)] ? '#' : '.';
+      text +=
+          p.expected[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]
+              ? '#'
+              : '.';
     rows.push_back(text);
   }
   return rows;
@@ -52,7 +55,8 @@ std::vector<std::string> actualRows(const Picture& p) {
   for (int r = 0; r < p.rows(); ++r) {
     std::string text;
     for (int c = 0; c < p.columns(); ++c)
-      text += symbol(p.actual[std::size_t(r * p.columns() + c)]);
+      text += symbol(
+          p.actual[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]);
     rows.push_back(text);
   }
   return rows;
