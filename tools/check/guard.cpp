@@ -66,18 +66,18 @@ std::string touched(const Image& image) {
       std::find_if(guarded, guarded + guardedCount,
                    [&](const Guarded& g) { return g.pixels == pixels; });
   if (entry == guarded + guardedCount) return "";
-  const auto index = [&](long long byte) {
-    return "wrote outside the image through its pixel array: index " +
-           std::to_string(byte < 0 ? -((-byte + 3) / 4) : byte / 4) +
+  const auto outside = [&](const std::string& index) {
+    return "wrote outside the image through its pixel array: index " + index +
            " (its pixels are 0 to " +
            std::to_string(entry->size / sizeof(rgba8) - 1) + ")";
   };
+  // The nearest byte changed on either side, and the pixel it belongs to.
   for (std::size_t d = 1; d <= CANARY_BYTES; ++d)
     if (pixels[-static_cast<std::ptrdiff_t>(d)] != PATTERN)
-      return index(-static_cast<long long>(d));
+      return outside("-" + std::to_string((d + 3) / sizeof(rgba8)));
   for (std::size_t k = 0; k < CANARY_BYTES; ++k)
     if (pixels[entry->size + k] != PATTERN)
-      return index(static_cast<long long>(entry->size + k));
+      return outside(std::to_string((entry->size + k) / sizeof(rgba8)));
   return "";
 }
 
