@@ -697,8 +697,9 @@ TEST(CheckDrawing, TooManyWritesToJudge) {
                     2 + unsigned(i % 2), {0, 0, 0, 255});
   });
   EXPECT_EQ(summary.failure,
-            "too many writes to judge: line(2, 2, 6, 4) made more than " +
-                std::to_string(WriteRecord::MAX_WRITES) + " writes");
+            "too many writes to judge: line(2, 2, 6, 4) made more than the "
+            "record holds (" +
+                std::to_string(WriteRecord::MAX_WRITES) + " entries)");
   EXPECT_FALSE(Verdict({line, summary}).pass());
 }
 

@@ -55,8 +55,8 @@ Counts drawCounted(const Case& c, const Draw& draw, std::string& failure) {
     }
     if (!record.complete()) {
       failure = "too many writes to judge: " + describe(call) +
-                " made more than " + std::to_string(WriteRecord::MAX_WRITES) +
-                " writes";
+                " made more than the record holds (" +
+                std::to_string(WriteRecord::MAX_WRITES) + " entries)";
       return counts;
     }
     for (const WriteRecord::Write& w : record.writes())
