@@ -86,6 +86,9 @@ Summary summaryOf(const Case& c, const platform::ChildResult& child) {
     case End::TimedOut:
       failure = "timed out";
       break;
+    case End::OutOfMemory:
+      failure = "out of memory";
+      break;
     case End::Crashed: {
       const std::string check = lineFrom(messages, "check failed: ");
       failure = !check.empty() ? check : "crashed: " + child.why;
