@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   clang-format desktop-file-utils
   clang libclang-rt-14-dev libxtst-dev valgrind
   qt6-base-dev libqt6opengl6-dev dpkg-dev
+  g++-mingw-w64-x86-64-posix wine64 wine
 )
 
 # Additionally, for the lint preset (scripts/lint, scripts/test).
