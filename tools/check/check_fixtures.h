@@ -33,11 +33,12 @@ struct Checked {
   std::string out, err;
 };
 
+// No draw given here loops, and a case of 2000 pixels takes a while to
+// draw and judge under a sanitizer on a busy machine: time enough.
 inline Checked checkWith(const std::vector<std::string>& args,
                          const Draw& draw) {
   std::ostringstream out, err;
-  const int status =
-      runChecker(args, draw, out, err, std::chrono::milliseconds(500));
+  const int status = runChecker(args, draw, out, err, std::chrono::seconds(10));
   return {status, out.str(), err.str()};
 }
 
