@@ -296,22 +296,33 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
   if (geteuid() == 0 && !nobodyCanRun(program))
     GTEST_SKIP() << "nobody cannot reach " << program
                  << ": the temporary folder lies where only root may enter";
+  // Even a file there that anyone may write is refused: the new file is
+  // written beside it and renamed over it, which the folder does not allow.
   fs::create_directory(file("locked"));
+  std::ofstream(file("locked/shared.png")) << "keep";
+  fs::permissions(file("locked/shared.png"), fs::perms::all);
   fs::permissions(file("locked"),
                   fs::perms::owner_read | fs::perms::owner_exec |
                       fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec);
-  const std::string locked = file("locked/out.png");
-  const Result result = run(
-      {scene, "-o", locked},
-      [] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-          _exit(126);
-      },
-      program.c_str());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "unable to save " + locked + "\n");
-  EXPECT_TRUE(fs::is_empty(file("locked")));
+  for (const char* name : {"out.png", "shared.png"}) {
+    const std::string locked = file("locked") / name;
+    const Result result = run(
+        {scene, "-o", locked},
+        [] {
+          if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        },
+        program.c_str());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "unable to save " + locked + "\n");
+  }
+  EXPECT_EQ(readFile(file("locked/shared.png")), "keep");
+  std::vector<std::string> locked;
+  for (const auto& entry : fs::directory_iterator(file("locked")))
+    locked.push_back(entry.path().filename());
+  EXPECT_EQ(locked, std::vector<std::string>({"shared.png"}));
+  fs::permissions(file("locked"), fs::perms::owner_all);  // to clean up
 }
 
 // An existing file of that name is replaced, as any output file.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <set>
 #include <sstream>
@@ -506,6 +507,7 @@ constexpr bool MEMORY_LIMITED = !__has_feature(address_sanitizer);
 #else
 constexpr bool MEMORY_LIMITED = true;
 #endif
+constexpr bool SANITIZED = !MEMORY_LIMITED;
 
 const Case LINE{"line test", Shape::line, {call("line 10 10 13 19")}};
 
@@ -517,6 +519,7 @@ TEST(CheckRunner, ChildProcessOutcomes) {
     const char* what;
     Draw draw;
     std::string failure;
+    bool onlyItsStart = false;
   };
   std::vector<Fixture> fixtures = {
       {"returns", drawExpected, ""},
@@ -538,7 +541,59 @@ TEST(CheckRunner, ChildProcessOutcomes) {
        "threw no octant"},
       {"exits", [](Image&, const Call&) { std::_Exit(7); },
        "exited with status 7"},
+      // Through the pixel array, around the 18 x 24 pixels, and then the
+      // right line.
+      {"writes before the image",
+       [](Image& image, const Call& call) {
+         const_cast<rgba8*>(image.data())[-3] = {0, 0, 0, 255};
+         drawExpected(image, call);
+       },
+       "wrote outside the image through its pixel array: index -3 (its "
+       "pixels are 0 to 431)"},
+      {"writes a byte past the image",
+       [](Image& image, const Call& call) {
+         drawExpected(image, call);
+         const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(
+             image.data()))[432 * 4 + 5] = 0;
+       },
+       "wrote outside the image through its pixel array: index 433 (its "
+       "pixels are 0 to 431)"},
+      // A sanitizer's report, as a sanitized build prints it.
+      {"an AddressSanitizer report",
+       [](Image&, const Call&) {
+         std::fputs(
+             "================================================================="
+             "\n"
+             "==4242==ERROR: AddressSanitizer: heap-buffer-overflow on address "
+             "0x6020000000f0 at pc 0x55d1 bp 0x7ffc sp 0x7ffc\n"
+             "WRITE of size 4 at 0x6020000000f0 thread T0\n"
+             "    #0 0x55d1 in Pen::line(int, int) common/rasterizer2d.cpp:42\n"
+             "    #1 0x55d2 in main\n",
+             stderr);
+         std::_Exit(1);
+       },
+       "AddressSanitizer: heap-buffer-overflow on address 0x6020000000f0 "
+       "(WRITE of size 4) in Pen::line(int, int) common/rasterizer2d.cpp:42"},
+      {"a runtime error, recovered from",
+       [](Image& image, const Call& call) {
+         std::fputs(
+             "common/rasterizer2d.cpp:12:9: runtime error: signed integer "
+             "overflow: 2147483647 + 1 cannot be represented in type 'int'\n",
+             stderr);
+         drawExpected(image, call);
+       },
+       "common/rasterizer2d.cpp:12:9: runtime error: signed integer overflow: "
+       "2147483647 + 1 cannot be represented in type 'int'"},
   };
+  // And what a sanitized build finds itself, outside the image's canaries.
+  if (SANITIZED)
+    fixtures.push_back({"overflows a heap block",
+                        [](Image&, const Call&) {
+                          auto block = std::make_unique<int[]>(4);
+                          volatile int four = 4;
+                          block[four] = 1;
+                        },
+                        "AddressSanitizer: heap-buffer-overflow", true});
   if (MEMORY_LIMITED)
     fixtures.push_back({"allocates without end",
                         [](Image&, const Call&) {
@@ -553,7 +608,10 @@ TEST(CheckRunner, ChildProcessOutcomes) {
     SCOPED_TRACE(f.what);
     const auto start = std::chrono::steady_clock::now();
     const Summary summary = runCase(LINE, f.draw, milliseconds(300));
-    EXPECT_EQ(summary.failure, f.failure);
+    if (f.onlyItsStart)
+      EXPECT_EQ(summary.failure.rfind(f.failure, 0), 0u) << summary.failure;
+    else
+      EXPECT_EQ(summary.failure, f.failure);
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
     if (f.failure.empty())
       EXPECT_TRUE(Verdict({LINE, summary}).pass()) << summary.message;
@@ -669,10 +727,11 @@ struct Checked {
   std::string out, err;
 };
 
+// No draw given here loops, and a case of 2000 pixels takes a while to
+// draw and judge under a sanitizer on a busy machine: time enough.
 Checked checkWith(const std::vector<std::string>& args, const Draw& draw) {
   std::ostringstream out, err;
-  const int status =
-      runChecker(args, draw, out, err, std::chrono::milliseconds(500));
+  const int status = runChecker(args, draw, out, err, std::chrono::seconds(10));
   return {status, out.str(), err.str()};
 }
 
@@ -837,13 +896,14 @@ TEST(CheckProgram, UnwrittenReportIsAnError) {
 // a link there is never written through and a FIFO never opened (which
 // would wait for a reader for ever); the checker stops with status 2.
 TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
-  const std::string dir = scratch("dotloom_check_special");
-  const std::string outside = scratch("dotloom_check_outside");
   namespace fs = std::filesystem;
+  const std::string base = scratch("dotloom_check_special");
+  const std::string outside = base + "/outside";
   for (const char* name : {"index.html", "02-expected.png"}) {
     for (const char* kind : {"file", "link", "fifo", "folder"}) {
       SCOPED_TRACE(std::string(kind) + " at " + name);
-      fs::remove_all(dir);
+      // A folder of its own each time, with nothing of the runs before.
+      const std::string dir = base + "/" + kind + "-at-" + name;
       fs::create_directories(dir);
       std::ofstream(outside) << "keep";
       const std::string path = dir + "/" + name;
@@ -871,8 +931,7 @@ TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
       EXPECT_EQ(fs::is_fifo(path), kind == std::string("fifo"));
     }
   }
-  fs::remove_all(dir);
-  fs::remove(outside);
+  fs::remove_all(base);
 }
 
 // Runs the line cases with --out DIR under a file size limit of 128
