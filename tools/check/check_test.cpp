@@ -801,6 +801,20 @@ TEST(CheckProgram, ExitStatusAndReport) {
       "  missing: (13, 19)\n"
       "FAIL line octant 3";
   EXPECT_NE(fail.out.find(labels), std::string::npos) << fail.out;
+
+  // A circle may write a pixel twice: it passes, with a note.
+  const Checked twice = checkWith({"circle"}, [](Image& image, const Call& c) {
+    drawExpected(image, c);
+    const Slot top = expectationOf(c).back();
+    write(image, top[0].x, top[0].y);
+    write(image, top[0].x, top[0].y);
+  });
+  EXPECT_EQ(twice.status, 0) << twice.out;
+  EXPECT_NE(twice.out.find("PASS circle r = 5: circle(12, 12, 5)\n"
+                           "  note: 1 pixel written twice (allowed for lines "
+                           "and circles)\nPASS"),
+            std::string::npos)
+      << twice.out;
 }
 
 TEST(CheckProgram, UsageAndFileErrors) {

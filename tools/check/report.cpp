@@ -128,8 +128,10 @@ void report(std::ostream& out, const Verdict& v) {
   const Summary& s = v.summary;
   out << (v.pass() ? "PASS " : "FAIL ") << v.c.label << ": " << describe(v.c)
       << "\n";
-  if (!s.note.empty() && s.failure.empty()) out << "  note: " << s.note << "\n";
-  if (v.pass()) return;
+  const auto note = [&] {
+    if (!s.note.empty()) out << "  note: " << s.note << "\n";
+  };
+  if (v.pass()) return note();
   const Picture& p = s.picture;
   const bool printable =
       p.scale == 1 && p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
@@ -142,6 +144,7 @@ void report(std::ostream& out, const Verdict& v) {
   out << "  " << s.missing << " missing, " << s.extra << " extra";
   if (v.c.shape == Shape::triangle) out << ", " << s.twice << " written twice";
   out << " (" << LEGEND << ")\n";
+  note();
   if (!printable) {
     out << "  (" << p.width << " x " << p.height
         << " pixels: too large to print; --out DIR draws them)\n";
