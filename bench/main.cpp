@@ -116,13 +116,17 @@ void printSummary(const MedianReporter& results) {
     }
     std::printf("\n");
   }
+  std::printf(
+      "The scene:, lines: and recorded: rows time line, triangle and circle "
+      "as common/rasterizer2d.cpp\nhas them now: your own once you change "
+      "them; pixels/ns only where the writes do not depend on them.\n");
 }
 
 void printRatios(const MedianReporter& results) {
   std::printf(
-      "\nMany Triangles boxes, speed of Rasterizer2D relative to each "
-      "reference (above 1: faster than it),\nmedians of rounds that take "
-      "turns\n");
+      "\nMany Triangles boxes, speed of the span fill (rectangle) relative "
+      "to each reference (above 1: faster than it),\nmedians of rounds that "
+      "take turns\n");
   std::printf("%-9s %12s %12s %12s %12s\n", "size", TO_WMEMSET, TO_MEMSET,
               TO_PIXMAN, "to put");
   for (Size size : SIZES) {

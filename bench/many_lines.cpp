@@ -1,7 +1,8 @@
 // The lines of Many Lines without the scene around them: the same 1000
 // random lines, made once per size, drawn again and again, so that the
-// figure is the line loop's own.
-#include <algorithm>
+// figure is the line loop's own. It times the line of
+// common/rasterizer2d.cpp as it is, the learner's once changed, and so
+// counts no pixels: how many it writes is the learner's too.
 #include <map>
 #include <utility>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "common/rasterizer2d.h"
 #include "common/util.h"
 
-const char* const LINES = "lines: Rasterizer2D";
+const char* const LINES = "lines: line";
 
 namespace {
 
@@ -30,13 +31,6 @@ const std::vector<Line>& linesFor(Size size) {
   return lines;
 }
 
-// A line steps from x0 to x1 and plots one pixel more than its steps.
-double pixelsIn(const std::vector<Line>& lines) {
-  double pixels = 0;
-  for (const Line& l : lines) pixels += std::max(l.x1 - l.x0, 0) + 1;
-  return pixels;
-}
-
 void lines(benchmark::State& state, Size size) {
   const std::vector<Line>& lines = linesFor(size);
   Image image(size.width, size.height);
@@ -46,7 +40,6 @@ void lines(benchmark::State& state, Size size) {
     benchmark::DoNotOptimize(image.data());
     benchmark::ClobberMemory();
   }
-  countPixels(state, pixelsIn(lines));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Many Triangles fills the bounding boxes of 10000 random triangles. The
-// same triangles go through the rasterizer and, with their boxes found the
-// same way, through references that differ from it only in how a box is
-// stored:
+// The bounding boxes of the 10000 random triangles of Many Triangles, as
+// the starter triangle fills them, filled through the rasterizer's span
+// fill (rectangle, whatever its triangle has become) and, the same boxes,
+// through references that differ from it only in how a box is stored:
 // - wmemset per row into a plain array of 32-bit pixels: the C library's
 //   fastest store of a 32-bit value, without any check (the limit);
 // - memset per row of one byte of the colour: the C library's fastest store
@@ -24,7 +24,7 @@
 #include "common/rasterizer2d.h"
 #include "common/util.h"
 
-const char* const RASTERIZER = "boxes: Rasterizer2D";
+const char* const RASTERIZER = "boxes: rectangle";
 const char* const WMEMSET_LIMIT = "boxes: wmemset per row";
 const char* const MEMSET_LIMIT = "boxes: memset per row";
 const char* const PIXMAN = "boxes: pixman_fill";
@@ -99,8 +99,9 @@ class RasterizerFill {
       : m_image(size.width, size.height), m_rast(m_image) {}
   void operator()(const std::vector<Triangle>& triangles) {
     for (const Triangle& t : triangles) {
+      const Box b = boxOf(t);
       m_rast.color(t.r, t.g, t.b);
-      m_rast.triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
+      m_rast.rectangle(b.xmin, b.ymin, b.xmax, b.ymax);
     }
   }
   const void* data() const { return m_image.data(); }

@@ -17,11 +17,11 @@ class WriteRecord;
 // bounding box, one octant of a circle. Completing them is the exercise,
 // and dotloom-check judges them against these definitions.
 //
-// A new primitive is one line in the list below, like the four there
-// (its name as the record shows the call, its body, its arguments), the
-// body's declaration beside theirs, and the body itself in
-// common/rasterizer2d.cpp. Drawing through plot and span, it is recorded
-// like the others.
+// A new primitive is declared here twice, like the four below: the member
+// that code calls and its body's declaration beside theirs. Its body goes
+// into common/rasterizer2d.cpp, and the member into the list of
+// common/rasterizer2d_record.cpp, which names each call to the record of
+// the window and of dotloom-check and runs the body.
 class Rasterizer2D {
  public:
   explicit Rasterizer2D(Image& image);
@@ -34,30 +34,22 @@ class Rasterizer2D {
   // written, and exactly one pixel for each coordinate along the major axis
   // (x when |x1 - x0| >= |y1 - y0|, else y), its other coordinate the
   // integer nearest the ideal line there (either one on a tie).
-  void line(int x0, int y0, int x1, int y1) {
-    draw("line", &Rasterizer2D::drawLine, x0, y0, x1, y1);
-  }
+  void line(int x0, int y0, int x1, int y1);
   // Every pixel with x between x0 and x1 and y between y0 and y1, both
   // corners included, each written once.
-  void rectangle(int x0, int y0, int x1, int y1) {
-    draw("rectangle", &Rasterizer2D::drawRectangle, x0, y0, x1, y1);
-  }
+  void rectangle(int x0, int y0, int x1, int y1);
   // In either winding, every pixel (x, y) whose point lies inside the
   // triangle, exactly once, and of those on its boundary the ones on a top
   // or left edge only (the top-left rule: a top edge is horizontal with the
   // triangle below it, a left edge has the triangle on its right, a vertex
   // counts when both of its edges do). A triangle of zero area writes
   // nothing; two that share an edge write their union once.
-  void triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
-    draw("triangle", &Rasterizer2D::drawTriangle, x0, y0, x1, y1, x2, y2);
-  }
+  void triangle(int x0, int y0, int x1, int y1, int x2, int y2);
   // All eight octants around (mx, my): the mirror images (+-x, +-y) and
   // (+-y, +-x) of the points (x, y) for x = 0, 1, 2, ... while x <= y,
   // where y is the integer nearest sqrt(r * r - x * x). r = 0 writes the
   // centre alone.
-  void circle(int mx, int my, int r) {
-    draw("circle", &Rasterizer2D::drawCircle, mx, my, r);
-  }
+  void circle(int mx, int my, int r);
 
   // While one lives, every rasterizer reports its clears, its calls and
   // their writes to `record` (common/write_record.h); the one before it is
@@ -74,7 +66,7 @@ class Rasterizer2D {
     WriteRecord* m_previous;
   };
   // The record of the innermost Recording, or null.
-  static WriteRecord* activeRecord() { return s_recordInUse; }
+  static WriteRecord* activeRecord();
 
  private:
   // The bodies of the primitives, in common/rasterizer2d.cpp.
@@ -87,32 +79,30 @@ class Rasterizer2D {
   // outside the image ends the program with the failed check on stderr.
   void plot(int x, int y) {
     m_image.put(unsigned(x), unsigned(y), m_color);
-    if (s_recordInUse) recordWrite(x, x, y);
+    if (m_record) report(*m_record, m_image, x, x, y, m_color);
   }
   // Pixels x0 ... x1 of row y (x0 <= x1) as one write: the same pixels and
   // the same checks as plotting each of them from x0 on, without a check
   // per pixel.
   void span(int x0, int x1, int y) {
     m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
-    if (s_recordInUse) recordWrite(x0, x1, y);
+    if (m_record) report(*m_record, m_image, x0, x1, y, m_color);
   }
 
-  // Names the call to the record in use, as it reads in code, and runs its
-  // body. (common/rasterizer2d_record.cpp has the rest of recording.)
-  template <class... Args>
-  void draw(const char* name, void (Rasterizer2D::*body)(Args...),
-            Args... args) {
-    if (s_recordInUse) recordCall(name, {args...});
-    (this->*body)(args...);
-  }
-  void recordCall(const char* name, std::initializer_list<int> args);
-  void recordWrite(int x0, int x1, int y);
-
-  // The record of the innermost Recording, or null.
-  static inline WriteRecord* s_recordInUse = nullptr;
+  // The rest is common/rasterizer2d_record.cpp: each primitive runs its
+  // body on a copy of the rasterizer that reports to the record in use, or
+  // on one that does not, where the test above is known to fail.
+  Rasterizer2D(Image& image, const rgba8& color, WriteRecord* record);
+  template <class Body>
+  void draw(const char* name, std::initializer_list<int> args, Body body);
+  // Static, with the colour by value: nothing of the rasterizer's own
+  // leaves the body, so that the copy's members stay in registers.
+  static void report(WriteRecord& record, const Image& image, int x0, int x1,
+                     int y, rgba8 color);
 
   Image& m_image;
   rgba8 m_color;
+  WriteRecord* m_record = nullptr;  // null but while a call is recorded
 };
 
 // Twice the signed area of triangle abc: positive when c lies left of the

@@ -1,29 +1,99 @@
-// How a Rasterizer2D reports to the record in use (common/write_record.h):
+// What a Rasterizer2D reports to the record in use (common/write_record.h):
 // the clear that starts the record, each primitive call by its name and
-// arguments (Rasterizer2D::draw), and each write through plot and span.
-// While nothing records, all a primitive pays is one test per call and
-// one per write.
-#include "common/rasterizer2d.h"
+// arguments, and each write through plot and span.
+//
+// The primitives' bodies are compiled here, not on their own, so that each
+// primitive below can run its body inlined on a copy of the rasterizer that
+// keeps no record: there plot's test is known to fail and nothing is left
+// of it, and the copy's image, size and colour stay in registers. While a
+// record is in use, the body runs out of line on a copy that reports every
+// write. So while nothing records, a primitive pays one test per call and
+// nothing per pixel.
+#include "common/rasterizer2d.cpp"  // NOLINT(bugprone-suspicious-include)
 #include "common/write_record.h"
 
+// Every call in a primitive below inlined (its body, plot and span), but
+// for the recording one.
+#if defined(__GNUC__)
+#define DOTLOOM_INLINE_BODY __attribute__((flatten))
+#define DOTLOOM_OUT_OF_LINE __attribute__((noinline))
+#else
+#define DOTLOOM_INLINE_BODY
+#define DOTLOOM_OUT_OF_LINE
+#endif
+
+namespace {
+
+// The record of the innermost Recording, or null.
+WriteRecord* recordInUse = nullptr;
+
+}  // namespace
+
 Rasterizer2D::Recording::Recording(WriteRecord& record)
-    : m_previous(s_recordInUse) {
-  s_recordInUse = &record;
+    : m_previous(recordInUse) {
+  recordInUse = &record;
 }
 
-Rasterizer2D::Recording::~Recording() { s_recordInUse = m_previous; }
+Rasterizer2D::Recording::~Recording() { recordInUse = m_previous; }
+
+WriteRecord* Rasterizer2D::activeRecord() { return recordInUse; }
+
+Rasterizer2D::Rasterizer2D(Image& image, const rgba8& color,
+                           WriteRecord* record)
+    : m_image(image), m_color(color), m_record(record) {}
 
 void Rasterizer2D::clear() {
   m_image.clear();
-  if (s_recordInUse) s_recordInUse->cleared(m_image);
+  if (recordInUse) recordInUse->cleared(m_image);
 }
 
-void Rasterizer2D::recordCall(const char* name,
-                              std::initializer_list<int> args) {
-  s_recordInUse->call(m_image, name, args, m_color);
+namespace {
+
+// The body on a pen that reports to the record, out of line: the loops of
+// the pen that does not stay as tight as if this one were not there.
+template <class Body>
+DOTLOOM_OUT_OF_LINE void drawRecorded(Body body, Rasterizer2D pen) {
+  body(pen);
 }
 
-void Rasterizer2D::recordWrite(int x0, int x1, int y) {
-  s_recordInUse->write(m_image, unsigned(x0), unsigned(x1), unsigned(y),
-                       m_color);
+}  // namespace
+
+// Runs body(pen) on the pen that fits: the recording one, after naming the
+// call (as it reads in code) to the record, when a record is in use.
+template <class Body>
+void Rasterizer2D::draw(const char* name, std::initializer_list<int> args,
+                        Body body) {
+  if (!recordInUse) return body(Rasterizer2D(m_image, m_color, nullptr));
+  recordInUse->call(m_image, name, args, m_color);
+  drawRecorded(body, Rasterizer2D(m_image, m_color, recordInUse));
+}
+
+void Rasterizer2D::report(WriteRecord& record, const Image& image, int x0,
+                          int x1, int y, rgba8 color) {
+  record.write(image, unsigned(x0), unsigned(x1), unsigned(y), color);
+}
+
+// The primitives as code calls them, one each, with the name the record
+// gives the call. A new primitive gets its member here, like these.
+
+DOTLOOM_INLINE_BODY void Rasterizer2D::line(int x0, int y0, int x1, int y1) {
+  draw("line", {x0, y0, x1, y1},
+       [=](Rasterizer2D pen) { pen.drawLine(x0, y0, x1, y1); });
+}
+
+DOTLOOM_INLINE_BODY void Rasterizer2D::rectangle(int x0, int y0, int x1,
+                                                 int y1) {
+  draw("rectangle", {x0, y0, x1, y1},
+       [=](Rasterizer2D pen) { pen.drawRectangle(x0, y0, x1, y1); });
+}
+
+DOTLOOM_INLINE_BODY void Rasterizer2D::triangle(int x0, int y0, int x1, int y1,
+                                                int x2, int y2) {
+  draw("triangle", {x0, y0, x1, y1, x2, y2},
+       [=](Rasterizer2D pen) { pen.drawTriangle(x0, y0, x1, y1, x2, y2); });
+}
+
+DOTLOOM_INLINE_BODY void Rasterizer2D::circle(int mx, int my, int r) {
+  draw("circle", {mx, my, r},
+       [=](Rasterizer2D pen) { pen.drawCircle(mx, my, r); });
 }

@@ -69,7 +69,9 @@ struct ChildLimits {
 };
 
 struct ChildResult {
-  enum class End { Exited, Crashed, TimedOut, NotStarted };
+  // OutOfMemory: stopped at the memory limit by the parent, where the
+  // system does not make the allocation fail (Wine ignores a job's limit).
+  enum class End { Exited, Crashed, TimedOut, OutOfMemory, NotStarted };
   End end = End::NotStarted;
   // Exited: the exit status.
   int status = 0;

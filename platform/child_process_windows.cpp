@@ -1,7 +1,16 @@
+// windows.h first: the other Windows headers build on it.
+// clang-format off
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <psapi.h>
+// clang-format on
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +92,15 @@ void readAll(HANDLE pipe, std::string& into, std::size_t cap) {
   while (::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0)
     into.append(buffer,
                 std::min<std::size_t>(n, cap - std::min(cap, into.size())));
+}
+
+// The memory the process has committed.
+std::uint64_t memoryOf(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return ::GetProcessMemoryInfo(process, &counters, sizeof counters)
+             ? counters.PagefileUsage
+             : 0;
 }
 
 std::string exceptionText(DWORD code) {
@@ -212,9 +230,24 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
               nullptr);
   inWrite.close();
 
-  const bool timedOut =
-      ::WaitForSingleObject(child.get(), DWORD(limits.time.count())) ==
-      WAIT_TIMEOUT;
+  const auto deadline = std::chrono::steady_clock::now() + limits.time;
+  bool timedOut = false, outOfMemory = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timedOut = true;
+      break;
+    }
+    if (::WaitForSingleObject(child.get(),
+                              DWORD(std::min<long long>(left.count(), 10))) !=
+        WAIT_TIMEOUT)
+      break;
+    if (limits.memory && memoryOf(child.get()) > *limits.memory) {
+      outOfMemory = true;
+      break;
+    }
+  }
   // Whatever the child started goes with it; the pipes then end.
   ::TerminateJobObject(job.get(), 1);
   ::WaitForSingleObject(child.get(), INFINITE);
@@ -226,6 +259,8 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   ::GetExitCodeProcess(child.get(), &status);
   if (timedOut) {
     result.end = ChildResult::End::TimedOut;
+  } else if (outOfMemory) {
+    result.end = ChildResult::End::OutOfMemory;
   } else if ((status & 0xF0000000) == 0xC0000000) {
     result.end = ChildResult::End::Crashed;
     result.why = exceptionText(status);
@@ -253,6 +288,8 @@ void runChildIfAsked(int argc, char** argv,
   _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
 #endif
 
+  // Messages go to the parent as written, without carriage returns.
+  _setmode(_fileno(stderr), _O_BINARY);
   std::string input;
   char buffer[65536];
   DWORD n = 0;

@@ -139,9 +139,12 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
     if (::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
   } else {
     BY_HANDLE_FILE_INFORMATION info;
+    // The read-only attribute refuses an administrator as well, who may
+    // open any file for writing (so may root under Wine).
     bool regular = ::GetFileType(existing) == FILE_TYPE_DISK &&
                    ::GetFileInformationByHandle(existing, &info) &&
-                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+                   !(info.dwFileAttributes &
+                     (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
     // A link is replaced at the file it ends at.
     wchar_t final[32768];
     const DWORD length = ::GetFinalPathNameByHandleW(

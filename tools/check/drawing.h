@@ -32,8 +32,8 @@ Size imageFor(const Case& c);
 // rasterizer's record of it (Rasterizer2D::Recording), each pixel of a
 // span once; a pixel changed without a write the record hears of (through
 // Image::put or data()) and no longer white counts as written once.
-// `failure` is set, and the counts are not to be judged, when a call makes
-// more writes than a record holds.
+// `failure` is set, and the counts are not to be judged, when a call's
+// writes overflow a record.
 Counts drawCounted(const Case& c, const Draw& draw, std::string& failure);
 
 // drawCounted, judged.

@@ -1,7 +1,6 @@
 #include "tools/check/judge.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 #include "common/image.h"
@@ -52,7 +51,8 @@ class Grid {
   }
   unsigned count(const Point& p) const { return m_counts(p.x, p.y); }
   // Calls f(p) for every pixel, row 0 first, until it returns true.
-  bool find(const std::function<bool(const Point&)>& f) const {
+  template <class F>
+  bool find(F f) const {
     for (int y = 0; y < m_j.height; ++y)
       for (int x = 0; x < m_j.width; ++x)
         if (f({x, y})) return true;
@@ -184,12 +184,13 @@ std::string grossFault(const Case& c, const Grid& grid, const Judgement& j) {
 // The first rule the judged picture breaks. Gross faults first: a line's
 // missing end point, a circle's missing octant, a triangle's pixel
 // outside it; then, for lines and circles, written pixels that do not
-// belong before missing ones; for triangles every other fault in row
-// order (edge pixels, pixels written twice, holes).
+// belong before missing ones; for triangles a pixel written twice (where
+// triangles meet: the lesson of the top-left rule), then the other faults
+// in row order (edge pixels, holes).
 std::string diagnose(const Case& c, const Grid& grid, const Judgement& j) {
   std::string message = grossFault(c, grid, j);
   if (!message.empty()) return message;
-  const auto firstOf = [&](const std::function<bool(const Point&)>& wanted) {
+  const auto firstOf = [&](auto wanted) {
     grid.find([&](const Point& p) {
       if (!wanted(p)) return false;
       message = reasonAt(c, grid, j, p);
@@ -206,9 +207,10 @@ std::string diagnose(const Case& c, const Grid& grid, const Judgement& j) {
                  reasonAt(c, p, true).distance > 0;
         }))
       return message;
+    if (firstOf(is(Mark::twice))) return message;
     firstOf([&](const Point& p) {
       const Mark m = j.at(p.x, p.y);
-      return m == Mark::extra || m == Mark::missing || m == Mark::twice;
+      return m == Mark::extra || m == Mark::missing;
     });
     return message;
   }

@@ -41,7 +41,10 @@ std::vector<std::string> expectedRows(const Picture& p) {
   for (int r = 0; r < p.rows(); ++r) {
     std::string text;
     for (int c = 0; c < p.columns(); ++c)
-      text += p.expected[std::size_t(r * p.columns() + c)] ? '#' : '.';
+      text +=
+          p.expected[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]
+              ? '#'
+              : '.';
     rows.push_back(text);
   }
   return rows;
@@ -52,7 +55,8 @@ std::vector<std::string> actualRows(const Picture& p) {
   for (int r = 0; r < p.rows(); ++r) {
     std::string text;
     for (int c = 0; c < p.columns(); ++c)
-      text += symbol(p.actual[std::size_t(r * p.columns() + c)]);
+      text += symbol(
+          p.actual[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]);
     rows.push_back(text);
   }
   return rows;
@@ -124,8 +128,10 @@ void report(std::ostream& out, const Verdict& v) {
   const Summary& s = v.summary;
   out << (v.pass() ? "PASS " : "FAIL ") << v.c.label << ": " << describe(v.c)
       << "\n";
-  if (!s.note.empty() && s.failure.empty()) out << "  note: " << s.note << "\n";
-  if (v.pass()) return;
+  const auto note = [&] {
+    if (!s.note.empty()) out << "  note: " << s.note << "\n";
+  };
+  if (v.pass()) return note();
   const Picture& p = s.picture;
   const bool printable =
       p.scale == 1 && p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
@@ -138,6 +144,7 @@ void report(std::ostream& out, const Verdict& v) {
   out << "  " << s.missing << " missing, " << s.extra << " extra";
   if (v.c.shape == Shape::triangle) out << ", " << s.twice << " written twice";
   out << " (" << LEGEND << ")\n";
+  note();
   if (!printable) {
     out << "  (" << p.width << " x " << p.height
         << " pixels: too large to print; --out DIR draws them)\n";
@@ -220,9 +227,7 @@ bool writePictures(const std::string& folder,
       const Verdict& v = verdicts[i];
       if (v.pass()) continue;
       ++failed;
-      std::ostringstream number;
-      number << std::setw(2) << std::setfill('0') << i + 1;
-      const std::string stem = number.str();
+      const std::string& stem = v.c.picture;
       const Picture& p = v.summary.picture;
       const auto file = [&](const std::string& kind) {
         return folder + "/" + stem + "-" + kind + ".png";
