@@ -227,9 +227,7 @@ bool writePictures(const std::string& folder,
       const Verdict& v = verdicts[i];
       if (v.pass()) continue;
       ++failed;
-      std::ostringstream number;
-      number << std::setw(2) << std::setfill('0') << i + 1;
-      const std::string stem = number.str();
+      const std::string& stem = v.c.picture;
       const Picture& p = v.summary.picture;
       const auto file = [&](const std::string& kind) {
         return folder + "/" + stem + "-" + kind + ".png";
