@@ -1075,3 +1075,45 @@ TEST(CheckSummary, DecodesOnlyWholeSummaries) {
   EXPECT_FALSE(decode(longList, back));
   EXPECT_FALSE(decode(std::string(64, '\xff'), back));
 }
+
+// A case that does not return gets its expected picture worked out again
+// by the checker, but only up to a size: five calls of 2000 x 2000 pixels
+// come back with none, and are reported and listed without one.
+TEST(CheckSummary, NoPictureRedrawnBeyondItsSize) {
+  Case five = caseOf("triangle 0 0 2000 0 0 2000");
+  five.calls.resize(5, five.calls[0]);
+  const auto loops = [](Image&, const Call&) {
+    for (volatile int i = 0;; i = i + 1) {
+    }
+  };
+  const Summary s = runCase(five, loops, std::chrono::milliseconds(300));
+  EXPECT_EQ(s.failure, "timed out");
+  EXPECT_EQ(s.picture.width, 0);
+  EXPECT_TRUE(s.picture.expected.empty());
+  const Summary four =
+      unjudged({"four", Shape::triangle, std::vector<Call>(4, five.calls[0])},
+               "timed out");
+  EXPECT_EQ(four.picture.scale, 4);
+
+  std::ostringstream out;
+  report(out, {five, s});
+  EXPECT_EQ(out.str(), "FAIL fixture: " + describe(five) + "\n  timed out\n");
+  const std::string dir = scratch("dotloom_check_redrawn");
+  std::string error;
+  EXPECT_TRUE(writePictures(dir, {{five, s}}, error)) << error;
+  std::ifstream index(dir + "/index.html");
+  std::stringstream page;
+  page << index.rdbuf();
+  EXPECT_NE(page.str().find("timed out (too large to draw again)"),
+            std::string::npos)
+      << page.str();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/01-expected.png"));
+  std::filesystem::remove_all(dir);
+
+  // Nor does a summary of a picture with no width but some height decode.
+  Summary flat = s;
+  flat.picture.height = 3;
+  Summary back;
+  EXPECT_FALSE(decode(encode(flat), back));
+  EXPECT_TRUE(decode(encode(s), back));
+}

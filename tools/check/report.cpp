@@ -133,8 +133,8 @@ void report(std::ostream& out, const Verdict& v) {
   };
   if (v.pass()) return note();
   const Picture& p = s.picture;
-  const bool printable =
-      p.scale == 1 && p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
+  const bool printable = p.width > 0 && p.scale == 1 &&
+                         p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
   if (!s.failure.empty()) {
     out << "  " << s.failure << "\n";
     if (printable) printRows(out, p, {expectedRows(p)}, {"expected"});
@@ -232,10 +232,15 @@ bool writePictures(const std::string& folder,
       const auto file = [&](const std::string& kind) {
         return folder + "/" + stem + "-" + kind + ".png";
       };
+      page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
+      if (p.width == 0) {
+        page << "<p>" << html(v.summary.failure)
+             << " (too large to draw again)</p>\n";
+        continue;
+      }
       writeBlocks(file("expected"), p, [&](std::size_t cell) {
         return p.expected[cell] ? BLACK : WHITE;
       });
-      page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
       if (p.scale > 1)
         page << "<p>Each cell " << p.scale << " x " << p.scale
              << " pixels, showing the most telling of them.</p>\n";
