@@ -89,4 +89,15 @@ if(TARGET dotloom-check)
     COMPONENT runtime
   )
 endif()
+# The grader beside the checker, with the kit it builds each student's
+# checker from (see tools/grade/CMakeLists.txt).
+if(TARGET dotloom-grade)
+  install(TARGETS dotloom-grade RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT runtime
+  )
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/grade-kit/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/dotloom/grade
+    COMPONENT runtime
+  )
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

@@ -50,9 +50,11 @@ class Render : public testing::Test {
 
   fs::path file(const std::string& name) const { return m_folder / name; }
 
-  // Runs dotloom-render with `args`; `prepare` runs in the child first.
+  // Runs dotloom-render (or `program`, a copy of it) with `args`;
+  // `prepare` runs in the child first.
   Result run(const std::vector<std::string>& args,
-             const std::function<void()>& prepare = {}) const {
+             const std::function<void()>& prepare = {},
+             const char* program = DOTLOOM_RENDER) const {
     const fs::path out = file(".out"), err = file(".err");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -64,11 +66,11 @@ class Render : public testing::Test {
       dup2(o, 1);
       dup2(e, 2);
       if (prepare) prepare();
-      std::vector<char*> argv = {const_cast<char*>(DOTLOOM_RENDER)};
+      std::vector<char*> argv = {const_cast<char*>(program)};
       for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      execv(DOTLOOM_RENDER, argv.data());
+      execv(program, argv.data());
       _exit(127);
     }
     int status = 0;
@@ -92,6 +94,19 @@ class Render : public testing::Test {
 
   fs::path m_folder;
 };
+
+// Whether user nobody may execute `program`, every folder above it
+// included.
+bool nobodyCanRun(const std::string& program) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // What the scene draws in-process with the same seed and clock time.
 Image drawnHere(const Scene& scene, std::uint32_t seed, unsigned width,
@@ -271,20 +286,43 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
   EXPECT_EQ(left, std::vector<std::string>({"folder"}));
 
   // A folder the user may not write to; as root, run as nobody, who may
-  // reach it but not write to it.
+  // reach it but not write to it. nobody runs a copy of the program in the
+  // test's folder: the build folder may lie where only its owner can enter.
   fs::permissions(m_folder, fs::perms::owner_all | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
+  const std::string program = file("dotloom-render");
+  fs::copy_file(DOTLOOM_RENDER, program);
+  if (geteuid() == 0 && !nobodyCanRun(program))
+    GTEST_SKIP() << "nobody cannot reach " << program
+                 << ": the temporary folder lies where only root may enter";
+  // Even a file there that anyone may write is refused: the new file is
+  // written beside it and renamed over it, which the folder does not allow.
   fs::create_directory(file("locked"));
+  std::ofstream(file("locked/shared.png")) << "keep";
+  fs::permissions(file("locked/shared.png"), fs::perms::all);
   fs::permissions(file("locked"),
                   fs::perms::owner_read | fs::perms::owner_exec |
                       fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec);
-  failsFor(file("locked/out.png"), [] {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(126);
-  });
-  EXPECT_TRUE(fs::is_empty(file("locked")));
+  for (const char* name : {"out.png", "shared.png"}) {
+    const std::string locked = file("locked") / name;
+    const Result result = run(
+        {scene, "-o", locked},
+        [] {
+          if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        },
+        program.c_str());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "unable to save " + locked + "\n");
+  }
+  EXPECT_EQ(readFile(file("locked/shared.png")), "keep");
+  std::vector<std::string> locked;
+  for (const auto& entry : fs::directory_iterator(file("locked")))
+    locked.push_back(entry.path().filename());
+  EXPECT_EQ(locked, std::vector<std::string>({"shared.png"}));
+  fs::permissions(file("locked"), fs::perms::owner_all);  // to clean up
 }
 
 // An existing file of that name is replaced, as any output file.

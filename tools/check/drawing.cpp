@@ -4,6 +4,7 @@
 
 #include "common/rasterizer2d.h"
 #include "common/write_record.h"
+#include "tools/check/guard.h"
 
 namespace check {
 
@@ -40,7 +41,7 @@ Size imageFor(const Case& c) {
 
 Counts drawCounted(const Case& c, const Draw& draw, std::string& failure) {
   const Size size = imageFor(c);
-  Image image(unsigned(size.width), unsigned(size.height));
+  Image image = guard::image(unsigned(size.width), unsigned(size.height));
   Counts counts(size.width, size.height);
   for (const Call& call : c.calls) {
     // A record of its own for each call, started without clearing the
@@ -62,6 +63,8 @@ Counts drawCounted(const Case& c, const Draw& draw, std::string& failure) {
       for (unsigned y = w.y0; y <= w.y1; ++y)
         for (unsigned x = w.x0; x <= w.x1; ++x) counts.add(int(x), int(y));
   }
+  failure = guard::touched(image);
+  if (!failure.empty()) return counts;
   const rgba8* pixel = image.data();
   for (int y = 0; y < size.height; ++y)
     for (int x = 0; x < size.width; ++x, ++pixel)

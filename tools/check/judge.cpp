@@ -1,7 +1,6 @@
 #include "tools/check/judge.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 #include "common/image.h"
@@ -52,7 +51,8 @@ class Grid {
   }
   unsigned count(const Point& p) const { return m_counts(p.x, p.y); }
   // Calls f(p) for every pixel, row 0 first, until it returns true.
-  bool find(const std::function<bool(const Point&)>& f) const {
+  template <class F>
+  bool find(F f) const {
     for (int y = 0; y < m_j.height; ++y)
       for (int x = 0; x < m_j.width; ++x)
         if (f({x, y})) return true;
@@ -190,7 +190,7 @@ std::string grossFault(const Case& c, const Grid& grid, const Judgement& j) {
 std::string diagnose(const Case& c, const Grid& grid, const Judgement& j) {
   std::string message = grossFault(c, grid, j);
   if (!message.empty()) return message;
-  const auto firstOf = [&](const std::function<bool(const Point&)>& wanted) {
+  const auto firstOf = [&](auto wanted) {
     grid.find([&](const Point& p) {
       if (!wanted(p)) return false;
       message = reasonAt(c, grid, j, p);

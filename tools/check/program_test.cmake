@@ -32,6 +32,9 @@ endif()
 # starter and from any correct solution.
 file(WRITE ${WORK_DIR}/mine.txt "# both\nline 2 3 40 17\ncircle 20 20 0\n")
 expect_run(0 --cases mine.txt --out pictures)
+# A completed circle may write the centre of radius 0 more than once, which
+# passes with a note.
+string(REGEX REPLACE "  note: [^\n]*\n" "" out "${out}")
 if(NOT out STREQUAL "PASS mine.txt:2: line(2, 3, 40, 17)\nPASS mine.txt:3: circle(20, 20, 0)\n2 passed, 0 failed\n")
   message(FATAL_ERROR "report: ${out}")
 endif()

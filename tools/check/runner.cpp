@@ -6,6 +6,8 @@
 #include <exception>
 #include <sstream>
 
+#include "tools/check/sanitizer_report.h"
+
 namespace check {
 
 namespace {
@@ -100,6 +102,9 @@ Summary summaryOf(const Case& c, const platform::ChildResult& child) {
         failure = "exited with status " + std::to_string(child.status);
       break;
   }
+  // Under a sanitizer, what it found says more than how the child ended.
+  const std::string report = sanitizerReport(messages);
+  if (!report.empty()) failure = report;
   Summary summary;
   if (failure.empty() && !decode(child.output, summary))
     failure = "returned no summary";
