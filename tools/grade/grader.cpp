@@ -1,7 +1,6 @@
 #include "tools/grade/grader.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "platform/file_write.h"
+#include "platform/signals.h"
 #include "tools/check/checker.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/json_read.h"
@@ -317,7 +317,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     return 2;
   }
   // Past a file size limit a write fails and is reported.
-  std::signal(SIGXFSZ, SIG_IGN);
+  platform::ignoreFileSizeSignal();
 
   std::vector<Grade> grades(students.size());
   std::atomic<std::size_t> next{0};
