@@ -355,6 +355,10 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        {"####.", "###2.", "##2#.", "#2##.", "....."},
        "pixel (1, 1) written twice: it lies on a right edge of "
        "triangle(0, 0, 4, 4, 0, 4), which the triangle beside it owns"},
+      {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
+       {"22222", "22222", "22222", "22222", "22222"},
+       "pixel (0, 1) written twice: it lies outside triangle(0, 0, 4, 0, 4, "
+       "4)"},
       {"circle 5 5 5",
        {".....####..", "........#..", ".........#.", "...........",
         "...........", "...........", "...........", "...........",
