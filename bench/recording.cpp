@@ -1,11 +1,17 @@
 // What recording costs: the two busiest scenes drawn as their buttons run
 // them in the window, with a record of every write in use; and how long the
 // window's views of the busiest record take to appear.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bench/bench.h"
+#include "common/expected_picture.h"
 #include "common/rasterizer2d.h"
 #include "common/record_views.h"
+#include "common/util.h"
 #include "common/write_record.h"
 #include "dotloom/scenes.h"
 
@@ -23,6 +29,41 @@ void recorded(benchmark::State& state, Size size, void (*scene)(Image&)) {
     benchmark::DoNotOptimize(record.writes().data());
     benchmark::ClobberMemory();
   }
+}
+
+// What recording costs, as its ratio to drawing alone: rounds that draw
+// the scene alone and recorded in turn, with the same random numbers, so
+// that the machine's other load moves both alike; the median of the
+// rounds' ratios.
+void recordedToPlain(benchmark::State& state, Size size,
+                     void (*scene)(Image&)) {
+  Image image(size.width, size.height);
+  WriteRecord record(image);
+  std::vector<double> ratios;
+  std::uint32_t seed = 0;
+  const auto seconds = [&](bool recording) {
+    seedRandom(seed);
+    const auto start = std::chrono::steady_clock::now();
+    if (recording) {
+      record.restart();
+      const Rasterizer2D::Recording active(record);
+      scene(image);
+    } else {
+      scene(image);
+    }
+    benchmark::DoNotOptimize(image.data());
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                         start)
+        .count();
+  };
+  for (auto _ : state) {
+    ++seed;
+    const double plain = seconds(false);
+    ratios.push_back(seconds(true) / plain);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["recorded/plain"] = ratios[ratios.size() / 2];
 }
 
 // The record keeps its image by reference: it lives as long as the record.
@@ -48,6 +89,15 @@ void overdrawMap(benchmark::State& state, Size size) {
   }
 }
 
+// E after Many Triangles: its 10000 triangles drawn by the definitions.
+void expectedPicture(benchmark::State& state, Size size) {
+  const ManyTrianglesRecord made(size);
+  for (auto _ : state) {
+    const ExpectedPicture expected(*made.record);
+    benchmark::DoNotOptimize(expected.image().data());
+  }
+}
+
 // Left from the end of Many Triangles' replay, the slowest step there is:
 // every write but the last drawn again.
 void replayStepBack(benchmark::State& state, Size size) {
@@ -69,6 +119,16 @@ void replayStepBack(benchmark::State& state, Size size) {
 void registerRecording() {
   registerSizes("recorded: Many Lines", recorded, manyLines);
   registerSizes("recorded: Many Triangles", recorded, manyTriangles);
+  // Ratios only: not rows of the summary table.
+  for (Size size : SIZES) {
+    benchmark::RegisterBenchmark(
+        benchName("recorded to plain: Many Lines", size).c_str(),
+        recordedToPlain, size, manyLines);
+    benchmark::RegisterBenchmark(
+        benchName("recorded to plain: Many Triangles", size).c_str(),
+        recordedToPlain, size, manyTriangles);
+  }
   registerSizes("views: overdraw map", overdrawMap);
   registerSizes("views: replay step back", replayStepBack);
+  registerSizesUpTo("views: expected picture", SIZES[1], expectedPicture);
 }

@@ -8,7 +8,7 @@ include(CMakePackageConfigHelpers)
 
 set(DOTLOOM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dotloom)
 
-install(TARGETS dotloom_platform dotloom_core dotloom_window dotloom_common
+install(TARGETS dotloom_platform dotloom_rules dotloom_core dotloom_window dotloom_common
   EXPORT dotloomTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 )
@@ -86,6 +86,17 @@ endif()
 # The exercise checker, next to the program it checks.
 if(TARGET dotloom-check)
   install(TARGETS dotloom-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT runtime
+  )
+endif()
+# The grader beside the checker, with the kit it builds each student's
+# checker from (see tools/grade/CMakeLists.txt).
+if(TARGET dotloom-grade)
+  install(TARGETS dotloom-grade RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT runtime
+  )
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/grade-kit/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/dotloom/grade
     COMPONENT runtime
   )
 endif()

@@ -295,6 +295,12 @@ void ImageWidget::viewKey(const QKeyEvent& e) {
     case Qt::Key_R:
       m_viewer.toggleReplay();
       break;
+    case Qt::Key_E:
+      m_viewer.toggleExpected();
+      break;
+    case Qt::Key_D:
+      m_viewer.toggleDifference();
+      break;
     case Qt::Key_Escape:
       m_viewer.leave();
       break;

@@ -59,7 +59,8 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   // lower-left corner, G toggles the grid. O toggles the overdraw map, R
   // the replay, in which Left and Right step one write, Shift+Left and
   // Shift+Right one call, Home and End go to its start and end and Space
-  // plays; Escape shows the picture. Other keys do nothing.
+  // plays; E the expected picture, D the difference from it; Escape shows
+  // the picture. Other keys do nothing.
   void keyPressEvent(QKeyEvent* e) override;
 
  protected:

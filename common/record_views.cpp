@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/expected_picture.h"
+
 WriteHistory::WriteHistory(const WriteRecord& record)
     : m_width(record.width()),
       m_counts(std::size_t(record.width()) * record.height(), 0),
@@ -155,6 +157,8 @@ void RecordViewer::setRecord(std::unique_ptr<WriteRecord> record) {
   m_history.reset();
   m_overdraw.reset();
   m_replay.reset();
+  m_expected.reset();
+  m_difference.reset();
   m_record = record && record->started() ? std::move(record) : nullptr;
 }
 
@@ -164,28 +168,41 @@ std::unique_ptr<WriteRecord> RecordViewer::takeRecord() {
   return record;
 }
 
-void RecordViewer::toggleOverdraw() {
-  if (m_view == View::overdraw) return leave();
+bool RecordViewer::enter(View view) {
   leave();
   if (!m_record) {
     m_missing = true;
-    return;
+    return false;
   }
+  m_view = view;
+  return true;
+}
+
+void RecordViewer::toggleOverdraw() {
+  if (m_view == View::overdraw) return leave();
+  if (!enter(View::overdraw)) return;
   if (!m_overdraw)
     m_overdraw = std::make_unique<Image>(overdrawPicture(*m_record, history()));
-  m_view = View::overdraw;
 }
 
 void RecordViewer::toggleReplay() {
   if (m_view == View::replay) return leave();
-  leave();
-  if (!m_record) {
-    m_missing = true;
-    return;
-  }
+  if (!enter(View::replay)) return;
   if (!m_replay) m_replay = std::make_unique<ReplayPicture>(*m_record);
   m_replay->go(m_record->steps());
-  m_view = View::replay;
+}
+
+void RecordViewer::toggleExpected() {
+  if (m_view == View::expected) return leave();
+  if (enter(View::expected)) expected();
+}
+
+void RecordViewer::toggleDifference() {
+  if (m_view == View::difference) return leave();
+  if (!enter(View::difference)) return;
+  if (!m_difference)
+    m_difference =
+        std::make_unique<Difference>(*m_record, history(), expected());
 }
 
 void RecordViewer::leave() {
@@ -256,6 +273,10 @@ const Image* RecordViewer::shown() const {
       return m_overdraw.get();
     case View::replay:
       return &m_replay->image();
+    case View::expected:
+      return &m_expected->image();
+    case View::difference:
+      return &m_difference->image;
     default:
       return nullptr;
   }
@@ -264,6 +285,17 @@ const Image* RecordViewer::shown() const {
 const WriteHistory& RecordViewer::history() const {
   if (!m_history) m_history = std::make_unique<WriteHistory>(*m_record);
   return *m_history;
+}
+
+const ExpectedPicture& RecordViewer::expected() const {
+  if (!m_expected) m_expected = std::make_unique<ExpectedPicture>(*m_record);
+  return *m_expected;
+}
+
+std::string RecordViewer::callText(std::uint32_t call) const {
+  return call == ExpectedPicture::NONE
+             ? std::string()
+             : WriteRecord::text(m_record->calls()[call]);
 }
 
 namespace {
@@ -283,17 +315,35 @@ std::string times(std::uint32_t count) {
 std::string RecordViewer::title() const {
   std::string title = "dotloom";
   if (m_missing) return title + DASH + "nothing recorded: run a scene first";
-  if (m_view == View::picture) return title;
-  if (m_view == View::overdraw) {
-    title += DASH + std::string("overdraw: ") +
-             pixels(history().overwritten(), "written more than once");
-  } else {
-    const std::uint64_t now = step();
-    title += DASH + std::string("step ") + std::to_string(now) + " of " +
-             std::to_string(m_record->steps()) + DASH +
-             (now == 0 ? std::string("clear()")
-                       : WriteRecord::text(
-                             m_record->calls()[m_record->callOfStep(now - 1)]));
+  switch (m_view) {
+    case View::picture:
+      return title;
+    case View::overdraw:
+      title += DASH + std::string("overdraw: ") +
+               pixels(history().overwritten(), "written more than once");
+      break;
+    case View::replay: {
+      const std::uint64_t now = step();
+      title +=
+          DASH + std::string("step ") + std::to_string(now) + " of " +
+          std::to_string(m_record->steps()) + DASH +
+          (now == 0 ? std::string("clear()")
+                    : WriteRecord::text(
+                          m_record->calls()[m_record->callOfStep(now - 1)]));
+      break;
+    }
+    case View::expected:
+      title += DASH +
+               std::string("expected: the calls as the definitions draw them");
+      if (!m_expected->complete())
+        title += DASH + std::string("some calls' writes not kept");
+      break;
+    case View::difference:
+      title += DASH + std::string("difference: ") +
+               std::to_string(m_difference->missing) + " missing, " +
+               std::to_string(m_difference->extra) + " extra, " +
+               std::to_string(m_difference->twice) + " written twice";
+      break;
   }
   if (!m_record->complete())
     title += DASH + std::string("record incomplete, later writes not kept");
@@ -305,19 +355,42 @@ std::string RecordViewer::readout(unsigned x, unsigned y,
   std::string text = "x " + std::to_string(x) + ", y " + std::to_string(y);
   const bool inRecord =
       m_record && x < m_record->width() && y < m_record->height();
-  if (m_view == View::overdraw) {
+  const bool unkept = inRecord && m_record->unkept(x, y);
+  if (m_view == View::overdraw || m_view == View::difference) {
     if (!inRecord) return text;
-    if (m_record->unkept(x, y))
-      return text + DASH + "not recorded (record full)";
+    if (unkept) return text + DASH + "not recorded (record full)";
     const std::uint32_t count = history().count(x, y);
-    return text + DASH +
-           (count == 0 ? std::string("not written")
-                       : "written " + times(count));
+    const std::string written =
+        count == 0 ? std::string("not written") : "written " + times(count);
+    if (m_view == View::overdraw) return text + DASH + written;
+    const std::uint32_t wanted = expected().count(x, y);
+    const std::string expectedText =
+        wanted == 0 ? std::string("not expected") : "expected " + times(wanted);
+    switch (m_difference->kind(x, y)) {
+      case Difference::Kind::missing:
+        return text + DASH + "missing: " + callText(expected().lastCall(x, y)) +
+               " writes it";
+      case Difference::Kind::extra:
+        return text + DASH + "extra: written by " +
+               callText(
+                   std::uint32_t(m_record->callOf(history().lastWrite(x, y)))) +
+               ", not expected";
+      case Difference::Kind::twice:
+        return text + DASH + "too often: " + written + ", " + expectedText;
+      default:
+        return text + DASH + written + ", " + expectedText;
+    }
   }
   text += DASH + std::string("rgba ") + std::to_string(shown.r) + ' ' +
           std::to_string(shown.g) + ' ' + std::to_string(shown.b) + ' ' +
           std::to_string(shown.a);
   if (!inRecord) return text;
+  if (m_view == View::expected) {
+    const std::uint32_t wanted = expected().count(x, y);
+    if (wanted == 0) return text + DASH + "not written";
+    return text + DASH + callText(expected().lastCall(x, y)) + ", written " +
+           times(wanted);
+  }
   return text + DASH + pixelHistory(x, y);
 }
 

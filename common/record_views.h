@@ -9,6 +9,9 @@
 #include "common/image.h"
 #include "common/write_record.h"
 
+class ExpectedPicture;
+struct Difference;
+
 // How often each pixel of a record was written, and by which write last.
 class WriteHistory {
  public:
@@ -93,7 +96,7 @@ class ReplayPicture {
 // of any window so that they can be driven and checked alone.
 class RecordViewer {
  public:
-  enum class View { picture, overdraw, replay };
+  enum class View { picture, overdraw, replay, expected, difference };
 
   // A replay plays in about PLAY_TICKS ticks, at least one write a tick.
   static constexpr int PLAY_INTERVAL_MS = 16;
@@ -115,6 +118,10 @@ class RecordViewer {
   // they only say so in the title.
   void toggleOverdraw();
   void toggleReplay();
+  // The calls as the exercise definitions draw them, and where the
+  // picture differs from that (common/expected_picture.h).
+  void toggleExpected();
+  void toggleDifference();
   // Back to the picture.
   void leave();
 
@@ -140,12 +147,19 @@ class RecordViewer {
   // What the view tells of pixel (x, y), whose colour on screen is
   // `shown`: "x 106, y 76 — rgba 67 174 159 255 — line(106, 76, 166, 86),
   // written once" for the picture, "x 106, y 76 — written 3 times" for the
-  // overdraw map; in the replay, the pixel as the replayed writes left it.
+  // overdraw map; in the replay, the pixel as the replayed writes left it;
+  // in the expected picture, what the definitions write there; in the
+  // difference, how the two differ there.
   std::string readout(unsigned x, unsigned y, const rgba8& shown) const;
 
  private:
   const WriteHistory& history() const;
+  const ExpectedPicture& expected() const;
   void goTo(std::uint64_t step);
+  // Leaves the view shown for `view`; false without a record.
+  bool enter(View view);
+  // The call as written in code, or "" for none.
+  std::string callText(std::uint32_t call) const;
   // "line(106, 76, 166, 86), written once", "not written" (the finished
   // record) or "not written yet" (the replay).
   std::string pixelHistory(unsigned x, unsigned y) const;
@@ -154,6 +168,8 @@ class RecordViewer {
   mutable std::unique_ptr<WriteHistory> m_history;  // made when first asked
   std::unique_ptr<Image> m_overdraw;
   std::unique_ptr<ReplayPicture> m_replay;
+  mutable std::unique_ptr<ExpectedPicture> m_expected;  // made when first asked
+  std::unique_ptr<Difference> m_difference;
   View m_view = View::picture;
   bool m_playing = false;
   bool m_missing = false;  // a view was asked for without a record

@@ -21,14 +21,16 @@ void WriteRecord::cleared(const Image& image) {
   m_unkept.clear();
   m_steps = 0;
   m_pixelWrites = 0;
-  m_runImage = nullptr;
+  m_lastImage = nullptr;
+  m_open = false;
 }
 
 void WriteRecord::call(const Image& image, const char* name,
                        std::initializer_list<int> args, const rgba8& color) {
   if (!recording(image)) return;
   DOTLOOM_CHECK(args.size() <= MAX_ARGS);
-  closeRun();
+  closeEntry();
+  m_lastImage = nullptr;
   if (!m_callsComplete) return;
   if (m_calls.size() == MAX_CALLS) {
     // Its writes could not be told from the call before's.
@@ -49,19 +51,12 @@ void WriteRecord::call(const Image& image, const char* name,
 inline bool WriteRecord::extendLast(const Image& image, unsigned x0,
                                     unsigned x1, unsigned y,
                                     const rgba8& color) {
-  if (m_writes.size() <= m_calls.back().firstWrite) return false;
+  // Only a single write of the last call is taken in here: an entry that
+  // has a direction is open, and extended inline or not at all.
+  if (m_open || m_writes.size() <= m_calls.back().firstWrite) return false;
   Write& last = m_writes.back();
-  // A run is extended inline or not at all.
-  if (last.run) return false;
-  // A box of two rows or more goes on in its direction.
-  if (last.y0 != last.y1) {
-    if (x0 != last.x0 || x1 != last.x1) return false;
-    if (last.reverse ? y + 1 != last.y0 : y != last.y1 + 1) return false;
-    (last.reverse ? last.y0 : last.y1) = y;
-    ++m_steps;
-    m_pixelWrites += x1 - x0 + 1;
-    return true;
-  }
+  if (last.y0 != last.y1) return false;
+  const std::uint64_t first = pixelsOf(last);
   if (x0 == x1 && last.x0 == last.x1 && y == last.y0 &&
       (x0 == last.x0 + 1 || x0 + 1 == last.x0)) {
     // A pixel beside a single pixel in its row: a run.
@@ -77,26 +72,11 @@ inline bool WriteRecord::extendLast(const Image& image, unsigned x0,
   } else {
     return false;
   }
-  if (last.run) {
-    // Counted when it ends.
-    --m_steps;
-    --m_pixelWrites;
-    m_runImage = &image;
-    m_runY = y;
-    m_runColor = word(color);
-    m_runReverse = last.reverse;
-  } else {
-    ++m_steps;
-    m_pixelWrites += x1 - x0 + 1;
-  }
+  // Open: its writes are counted when it ends.
+  m_steps -= 1;
+  m_pixelWrites -= first;
+  m_open = true;
   return true;
-}
-
-void WriteRecord::closeRun() {
-  if (!m_runImage) return;
-  m_steps += m_writes.back().steps();
-  m_pixelWrites += m_writes.back().steps();
-  m_runImage = nullptr;
 }
 
 void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
@@ -112,10 +92,11 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
     if (m_full) return markUnkept(x0, x1, y);
   }
   if (extendLast(image, x0, x1, y, color)) return;
-  closeRun();
+  closeEntry();
   if (m_writes.size() == MAX_WRITES) {
     m_complete = false;
     m_full = true;
+    m_lastImage = nullptr;
     return markUnkept(x0, x1, y);
   }
   // Field by field: a whole entry built on the stack and copied in one
@@ -126,6 +107,8 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
   entry.y0 = entry.y1 = y;
   ++m_steps;
   m_pixelWrites += x1 - x0 + 1;
+  m_lastImage = &image;
+  m_lastColor = word(color);
 }
 
 void WriteRecord::markUnkept(unsigned x0, unsigned x1, unsigned y) {

@@ -71,15 +71,49 @@ class WriteRecord {
   // that every write keeps its colour.
   void write(const Image& image, unsigned x0, unsigned x1, unsigned y,
              const rgba8& color) {
-    // The next pixel of the open run: everything else is decided out of
-    // line, once per entry rather than once per write. One store per
-    // pixel, as drawing alone makes: the run's totals are counted once it
-    // ends.
-    if (x0 == x1 && &image == m_runImage && y == m_runY &&
-        word(color) == m_runColor) {
-      Write& run = m_writes.back();
-      if (m_runReverse ? x0 + 1 == run.x0 : x0 == run.x1 + 1) {
-        (m_runReverse ? run.x0 : run.x1) = x0;
+    // The next write of the last entry, which it continues within the
+    // size recorded, or a pixel beside a single one that starts a run:
+    // everything else is decided
+    // out of line, once per entry rather than once per write. One store,
+    // as drawing alone makes: an entry's totals are counted once it ends.
+    if (&image == m_lastImage && word(color) == m_lastColor) {
+      Write& last = m_writes.back();
+      if (m_open) {
+        if (last.run) {
+          if (x0 == x1 && y == last.y0 &&
+              (last.reverse ? x0 + 1 == last.x0
+                            : x0 == last.x1 + 1 && x0 < m_width)) {
+            (last.reverse ? last.x0 : last.x1) = x0;
+            return;
+          }
+        } else if (x0 == last.x0 && x1 == last.x1 &&
+                   (last.reverse ? y + 1 == last.y0
+                                 : y == last.y1 + 1 && y < m_height)) {
+          (last.reverse ? last.y0 : last.y1) = y;
+          return;
+        }
+      } else if (x0 == x1 && y == last.y0 && last.x0 == last.x1 &&
+                 last.y1 == y &&
+                 ((x0 == last.x0 + 1 && x0 < m_width) || x0 + 1 == last.x0)) {
+        last.run = true;
+        last.reverse = x0 < last.x0;
+        (last.reverse ? last.x0 : last.x1) = x0;
+        --m_steps;  // counted when it ends
+        --m_pixelWrites;
+        m_open = true;
+        return;
+      }
+      // A pixel of the same call anywhere else: an entry of its own, while
+      // there is room without growing the memory.
+      if (x0 == x1 && x0 < m_width && y < m_height &&
+          m_writes.size() < m_writes.capacity() &&
+          m_writes.size() < MAX_WRITES) {
+        closeEntry();
+        Write& entry = m_writes.emplace_back();
+        entry.x0 = entry.x1 = x0;
+        entry.y0 = entry.y1 = y;
+        ++m_steps;
+        ++m_pixelWrites;
         return;
       }
     }
@@ -111,14 +145,18 @@ class WriteRecord {
   std::size_t endOf(std::size_t call) const;
 
   // The writes kept, each one step of a replay.
-  std::uint64_t steps() const { return m_steps + openRunSteps(); }
+  std::uint64_t steps() const {
+    return m_steps + (m_open ? m_writes.back().steps() : 0);
+  }
   // The call that made write `step` (counted from 0).
   std::size_t callOfStep(std::uint64_t step) const;
   // One past the call's last write.
   std::uint64_t stepEndOf(std::size_t call) const;
 
   // Pixels written, counting each pixel of a span.
-  std::uint64_t pixelWrites() const { return m_pixelWrites + openRunSteps(); }
+  std::uint64_t pixelWrites() const {
+    return m_pixelWrites + (m_open ? pixelsOf(m_writes.back()) : 0);
+  }
   // Whether pixel (x, y) was written after the record filled up, so that
   // its later writes are not in it.
   bool unkept(unsigned x, unsigned y) const;
@@ -142,11 +180,15 @@ class WriteRecord {
   // Whether the write continues the last entry, which it then takes in.
   bool extendLast(const Image& image, unsigned x0, unsigned x1, unsigned y,
                   const rgba8& color);
-  // Ends the open run, counting its writes.
-  void closeRun();
-  // The writes of the open run.
-  std::uint64_t openRunSteps() const {
-    return m_runImage ? m_writes.back().steps() : 0;
+  static std::uint64_t pixelsOf(const Write& w) {
+    return (std::uint64_t(w.x1 - w.x0) + 1) * (std::uint64_t(w.y1 - w.y0) + 1);
+  }
+  // Ends the open entry, counting its writes.
+  void closeEntry() {
+    if (!m_open) return;
+    m_steps += m_writes.back().steps();
+    m_pixelWrites += pixelsOf(m_writes.back());
+    m_open = false;
   }
 
   const Image* m_target;
@@ -162,11 +204,12 @@ class WriteRecord {
   // One bit per pixel, made when the record fills up.
   std::vector<std::uint64_t> m_unkept;
 
-  // The run that the next pixel may extend inline: the last entry, of the
-  // last call, in row m_runY. Null: none. Its writes are not yet in
-  // m_steps and m_pixelWrites.
-  const Image* m_runImage = nullptr;
-  unsigned m_runY = 0;
-  std::uint32_t m_runColor = 0;
-  bool m_runReverse = false;
+  // Where the next write may continue the last entry inline: the image
+  // and colour of the last call, while the last entry is that call's and
+  // the record has room. Null: the next write goes out of line.
+  const Image* m_lastImage = nullptr;
+  std::uint32_t m_lastColor = 0;
+  // The last entry has a direction (a run, or rows one above the other);
+  // its writes are not yet in m_steps and m_pixelWrites.
+  bool m_open = false;
 };

@@ -14,10 +14,17 @@ TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   googletest libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev
-  clang-format desktop-file-utils
+  clang-format desktop-file-utils libxml2-utils python3
   clang libclang-rt-14-dev libxtst-dev valgrind
   qt6-base-dev libqt6opengl6-dev dpkg-dev
   g++-mingw-w64-x86-64-posix wine64 wine
+)
+
+# Additionally, for scripts/screenshots: the class page is drawn by a
+# headless browser.
+SCREENSHOT_PACKAGES=(
+  "${TEST_PACKAGES[@]}"
+  chromium
 )
 
 # Additionally, for the lint preset (scripts/lint, scripts/test).

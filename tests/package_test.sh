@@ -15,7 +15,10 @@ deb=$(ls "$work"/dotloom_*.deb)
 
 dpkg-deb -c "$deb" >"$work/contents"
 for file in ./usr/bin/dotloom ./usr/bin/dotloom-check \
-  ./usr/bin/dotloom-render \
+  ./usr/bin/dotloom-render ./usr/bin/dotloom-grade \
+  ./usr/share/dotloom/grade/kit.txt \
+  ./usr/share/dotloom/grade/libdotloom_grade_kit.a \
+  ./usr/share/dotloom/grade/include/common/rasterizer2d.h \
   ./usr/share/applications/dotloom.desktop \
   ./usr/share/icons/hicolor/128x128/apps/dotloom.png \
   ./usr/share/doc/dotloom/copyright; do

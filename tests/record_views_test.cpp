@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/expected_picture.h"
 #include "common/rasterizer2d.h"
 #include "tests/ascii_image.h"
 
@@ -430,4 +431,88 @@ TEST(RecordViewer, TitlesAndReadoutsSayWhenTheRecordIsIncomplete) {
   viewer.home();
   EXPECT_EQ(viewer.readout(0, 0, {0, 0, 0, 255}),
             "x 0, y 0" + black + "not written yet");
+}
+
+// E and D: the calls as the definitions draw them, and where the writes
+// differ from that, with their titles and readouts; a record made by hand,
+// so that no primitive decides what was written.
+TEST(RecordViewer, ExpectedAndDifferenceViews) {
+  Image image(20, 10);
+  auto record = std::make_unique<WriteRecord>(image);
+  const rgba8 ink{0, 0, 0, 255};
+  record->cleared(image);
+  record->call(image, "line", {2, 2, 8, 2}, ink);
+  // Stops at x 5, and writes (9, 5) besides.
+  for (unsigned x = 2; x <= 5; ++x) {
+    record->write(image, x, x, 2, ink);
+    image.put(x, 2, ink);
+  }
+  record->write(image, 9, 9, 5, ink);
+  image.put(9, 5, ink);
+  const Image picture = image;
+  RecordViewer viewer;
+  viewer.setRecord(std::move(record));
+
+  viewer.toggleExpected();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::expected);
+  EXPECT_EQ(viewer.title(), "dotloom" + DASH +
+                                "expected: the calls as the definitions "
+                                "draw them");
+  EXPECT_TRUE(ascii::matchesRows(*viewer.shown(), [] {
+    std::vector<std::string> rows(10, std::string(20, '.'));
+    rows[7] = "..#######...........";
+    return rows;
+  }()));
+  const std::string black = DASH + "rgba 0 0 0 255" + DASH;
+  EXPECT_EQ(viewer.readout(7, 2, ink),
+            "x 7, y 2" + black + "line(2, 2, 8, 2), written once");
+  EXPECT_EQ(viewer.readout(9, 5, {255, 255, 255, 255}),
+            "x 9, y 5" + DASH + "rgba 255 255 255 255" + DASH + "not written");
+
+  viewer.toggleDifference();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::difference);
+  EXPECT_EQ(viewer.title(), "dotloom" + DASH +
+                                "difference: 3 missing, 1 extra, 0 written "
+                                "twice");
+  const struct {
+    unsigned x, y;
+    const char* text;
+  } readouts[] = {
+      {7, 2, "missing: line(2, 2, 8, 2) writes it"},
+      {9, 5, "extra: written by line(2, 2, 8, 2), not expected"},
+      {3, 2, "written once, expected once"},
+      {0, 0, "not written, not expected"},
+  };
+  for (const auto& r : readouts)
+    EXPECT_EQ(viewer.readout(r.x, r.y, {}), "x " + std::to_string(r.x) +
+                                                ", y " + std::to_string(r.y) +
+                                                DASH + r.text);
+  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 7, 2), Difference::MISSING));
+  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 9, 5), Difference::EXTRA));
+
+  // One view at a time; the key of the view shown, or Escape, goes back
+  // to the picture, which stays as it was drawn.
+  viewer.toggleOverdraw();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::overdraw);
+  viewer.toggleExpected();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::expected);
+  viewer.toggleExpected();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+  EXPECT_EQ(viewer.shown(), nullptr);
+  viewer.toggleDifference();
+  viewer.toggleDifference();
+  EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+  viewer.toggleDifference();
+  viewer.leave();
+  EXPECT_EQ(viewer.title(), "dotloom");
+  EXPECT_TRUE(ascii::sameImage(image, picture));
+
+  viewer.setRecord(nullptr);
+  for (auto toggle :
+       {&RecordViewer::toggleExpected, &RecordViewer::toggleDifference}) {
+    (viewer.*toggle)();
+    EXPECT_EQ(viewer.view(), RecordViewer::View::picture);
+    EXPECT_EQ(viewer.title(),
+              "dotloom" + DASH + "nothing recorded: run a scene first");
+  }
 }

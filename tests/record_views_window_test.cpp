@@ -6,9 +6,13 @@
 #include <QtTest>
 #include <memory>
 
+#include "common/expected_picture.h"
 #include "common/image_widget.h"
+#include "common/rasterizer2d.h"
 #include "common/record_views.h"
+#include "common/write_record.h"
 #include "dotloom/dotloom.h"
+#include "tools/check/rules.h"
 
 namespace {
 
@@ -16,6 +20,24 @@ const QString DASH = QString::fromUtf8(" \u2014 ");
 
 bool same(const rgba8& a, const rgba8& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// A line primitive with a fault of its own, whatever the primitives
+// built in: line(2, 2, 8, 2) stops at x 5 and writes (9, 5) besides.
+void faultyLine() {
+  Image& picture = image();
+  Rasterizer2D rast(picture);
+  rast.clear();
+  WriteRecord* record = Rasterizer2D::activeRecord();
+  const rgba8 ink{0, 0, 0, 255};
+  record->call(picture, "line", {2, 2, 8, 2}, ink);
+  for (unsigned x = 2; x <= 5; ++x) {
+    picture.put(x, 2, ink);
+    record->write(picture, x, x, 2, ink);
+  }
+  picture.put(9, 5, ink);
+  record->write(picture, 9, 9, 5, ink);
+  widget->update();
 }
 
 int fewLinesRuns = 0;
@@ -297,6 +319,90 @@ class RecordViewsWindowTest : public QObject {
     key(Qt::Key_Tab);
     QTRY_VERIFY(save->isVisible());
     QTRY_COMPARE(title(), QString("dotloom"));
+  }
+
+  // Counts of the difference's colours on screen, as the title has them.
+  QString differenceTitle() const {
+    const Image shown = framebuffer();
+    std::size_t missing = 0, extra = 0, twice = 0;
+    for (unsigned i = 0; i < shown.width() * shown.height(); ++i) {
+      missing += same(shown.data()[i], Difference::MISSING);
+      extra += same(shown.data()[i], Difference::EXTRA);
+      twice += same(shown.data()[i], Difference::TWICE);
+    }
+    return QString("dotloom" + DASH +
+                   "difference: %1 missing, %2 extra, %3 "
+                   "written twice")
+        .arg(missing)
+        .arg(extra)
+        .arg(twice);
+  }
+
+  // E shows every line of Many Lines complete, D where the picture
+  // differs; both only as views, whatever the primitives.
+  void expectedAndDifferenceOfManyLines() {
+    runScene("Many Lines", manyLines);
+    const Image picture = m_widget->image();
+    const WriteRecord* record = m_widget->recordViewer().record();
+    key(Qt::Key_E);
+    QCOMPARE(title(), "dotloom" + DASH +
+                          "expected: the calls as the definitions draw them");
+    const Image expected = framebuffer();
+    for (const WriteRecord::Call& call : record->calls()) {
+      const int* a = call.args;
+      for (const check::Slot& slot :
+           check::expectLine(a[0], a[1], a[2], a[3])) {
+        bool drawn = false;
+        for (const check::Point& p : slot)
+          drawn = drawn ||
+                  !same(expected.data()[p.x + p.y * 200], {255, 255, 255, 255});
+        QVERIFY2(drawn,
+                 qPrintable(QString::fromStdString(WriteRecord::text(call))));
+      }
+    }
+    key(Qt::Key_D);
+    QCOMPARE(title(), differenceTitle());
+    QVERIFY(sameImage(m_widget->image(), picture));
+    key(Qt::Key_D);
+    QCOMPARE(title(), QString("dotloom"));
+    QVERIFY(sameImage(framebuffer(), opaque(picture)));
+    key(Qt::Key_E);
+    key(Qt::Key_Escape);
+    QVERIFY(sameImage(framebuffer(), opaque(picture)));
+  }
+
+  void differenceOfAFaultyLine() {
+    runScene("Faulty Line", faultyLine);
+    key(Qt::Key_D);
+    QCOMPARE(title(), "dotloom" + DASH +
+                          "difference: 3 missing, 1 extra, 0 written twice");
+    QCOMPARE(title(), differenceTitle());
+    QWindow* window = m_widget->windowHandle();
+    QTest::mouseMove(window, QPoint(7 * 4 + 2, 600 - 2 * 4 - 2));
+    QCOMPARE(title(), "dotloom" + DASH +
+                          "difference: 3 missing, 1 extra, 0 written twice" +
+                          DASH + "x 7, y 2" + DASH +
+                          "missing: line(2, 2, 8, 2) writes it");
+    key(Qt::Key_E);
+    QCOMPARE(title(), "dotloom" + DASH +
+                          "expected: the calls as the definitions draw them" +
+                          DASH + "x 7, y 2" + DASH + "rgba 0 0 0 255" + DASH +
+                          "line(2, 2, 8, 2), written once");
+  }
+
+  // The shipped first-octant line: Many Lines misses pixels and has extra
+  // ones. Only when named on the command line (the starter label).
+  void starterManyLinesDiffers() {
+    if (!QCoreApplication::arguments().contains("starterManyLinesDiffers"))
+      QSKIP("describes the starter primitives; run by name");
+    runScene("Many Lines", manyLines);
+    key(Qt::Key_D);
+    const QRegularExpression counts(
+        "difference: (\\d+) missing, (\\d+) extra, (\\d+) written twice$");
+    const auto match = counts.match(title());
+    QVERIFY2(match.hasMatch(), qPrintable(title()));
+    QVERIFY(match.captured(1).toInt() > 1000);
+    QVERIFY(match.captured(2).toInt() > 100);
   }
 
   void nextSceneOrResizeDropsTheRecord() {

@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "common/expected_picture.h"
+#include "common/rasterizer2d.h"
 #include "common/util.h"
+#include "common/write_record.h"
 #include "dotloom/scenes.h"
 #include "tests/ascii_image.h"
 
@@ -184,6 +187,49 @@ TEST_F(Render, ZoomAndDefaultSize) {
           << x << ", " << y;
     }
   }
+}
+
+// --expected: each scene's calls as the definitions draw them, ties to
+// the definition's first pixel, whatever the primitives built in draw.
+TEST_F(Render, ExpectedDrawsTheCallsByTheDefinitions) {
+  for (const Scene& scene : SCENES) {
+    SCOPED_TRACE(scene.label);
+    const std::string name = file("expected.png");
+    const Result result =
+        run({scene.label, "--expected", "--seed", "5", "--size", "23x17",
+             "--time", "10:10:30", "-o", name});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+
+    seedRandom(5);
+    fixClockTime(10, 10, 30);
+    Image image(23, 17);
+    WriteRecord record(image);
+    {
+      const Rasterizer2D::Recording recording(record);
+      scene.draw(image);
+    }
+    releaseClockTime();
+    const Image expected =
+        ExpectedPicture(record, ExpectedPicture::Ties::first).image();
+    const Image saved = Image::load(name.c_str());
+    Image upright(23, 17);
+    for (unsigned y = 0; y < 17; ++y)
+      for (unsigned x = 0; x < 23; ++x)
+        upright.put(x, y, ascii::pixel(saved, x, 16 - y));
+    EXPECT_TRUE(ascii::sameImage(upright, expected));
+  }
+  EXPECT_EQ(run({"Many Lines", "--expected=yes", "-o", file("x.png")}).status,
+            2);
+  // A call per pixel, past what a record keeps: no picture rather than a
+  // partial one.
+  const Result many = run({"Special", "--expected", "--size", "1000x600", "-o",
+                           file("special.png")});
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(many.err,
+            "dotloom-render: Special makes more calls than can be kept "
+            "(524288) at this size: no expected picture\n");
+  EXPECT_FALSE(fs::exists(file("special.png")));
 }
 
 TEST_F(Render, OtherSeedOtherPicture) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/rasterizer2d.h"
+#include "common/record_views.h"
 
 namespace {
 
@@ -389,17 +390,25 @@ TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
   }
 }
 
-// The image grew after its clear: the record cannot place the write.
+// The image grew after its clear: the record cannot place the writes
+// past its size, not even those that continue an entry.
 TEST(WriteRecord, AWriteOutsideTheClearedSizeEndsTheRecord) {
   Image image(7, 5);
   WriteRecord record(image);
   const Rasterizer2D::Recording active(record);
   Rasterizer2D rast(image);
   rast.clear();
-  image.resize(9, 5);
+  image.resize(9, 7);
   rast.line(6, 0, 7, 0);
   EXPECT_FALSE(record.complete());
   EXPECT_EQ(record.steps(), 1u);
+  rast.line(4, 1, 8, 1);
+  EXPECT_EQ(spans(record),
+            (std::vector<Span>{{6, 6, 0}, {4, 4, 1}, {5, 5, 1}, {6, 6, 1}}));
+  rast.rectangle(0, 3, 1, 6);
+  EXPECT_EQ(entries(record).back(), "0-1 3-4 rows ^");
+  const WriteHistory history(record);  // within the record's 7 x 5
+  EXPECT_EQ(history.count(6, 1), 1u);
 }
 
 // Made again for the next scene, a record starts empty and waits for its

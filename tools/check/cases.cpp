@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "tools/check/plain_text.h"
@@ -160,59 +161,115 @@ std::size_t arity(Shape shape) {
   return shape == Shape::line ? 4 : shape == Shape::triangle ? 6 : 3;
 }
 
+std::string trim(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// One call, "triangle 0 0 30 0 0 20"; "" when it is good, else what is
+// wrong with it.
+std::string parseCall(const std::string& text, Call& call) {
+  std::istringstream words(text);
+  std::string word;
+  if (!(words >> word)) return "an empty call (one \";\" too many?)";
+  if (word == "line")
+    call.shape = Shape::line;
+  else if (word == "triangle")
+    call.shape = Shape::triangle;
+  else if (word == "circle")
+    call.shape = Shape::circle;
+  else
+    return "unknown primitive \"" + word + "\"";
+
+  call.args.clear();
+  while (words >> word) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (end != word.c_str() + word.size() || end == word.c_str() ||
+        errno == ERANGE)
+      return "\"" + word + "\" is not a whole number";
+    if (value < 0 || value > MAX_COORDINATE)
+      return word + " is out of range (0 to " + std::to_string(MAX_COORDINATE) +
+             ")";
+    call.args.push_back(int(value));
+  }
+  if (call.args.size() != arity(call.shape))
+    return std::string(name(call.shape)) + " takes " +
+           std::to_string(arity(call.shape)) + " numbers, not " +
+           std::to_string(call.args.size());
+  const std::vector<int>& a = call.args;
+  if (call.shape == Shape::circle && (a[2] > a[0] || a[2] > a[1]))
+    return describe(call) + " reaches below 0 (the image starts at 0)";
+  return "";
+}
+
+// One line without its comment: "[NAME:] CALL [; CALL]...". "" when it
+// is good, else what is wrong with it.
+std::string parseCase(const std::string& line, Case& c) {
+  std::string calls = line;
+  const std::size_t colon = line.find(':');
+  if (colon != std::string::npos) {
+    c.label = trim(line.substr(0, colon));
+    if (c.label.empty()) return "the name before \":\" is empty";
+    calls = line.substr(colon + 1);
+  }
+  std::istringstream parts(calls + ";");
+  std::string part;
+  while (std::getline(parts, part, ';')) {
+    if (c.calls.size() == MAX_CALLS)
+      return "more than " + std::to_string(MAX_CALLS) + " calls in one case";
+    Call call;
+    const std::string error = parseCall(part, call);
+    if (!error.empty()) return error;
+    if (!c.calls.empty() && call.shape != c.shape)
+      return std::string("a case draws one primitive, not ") + name(c.shape) +
+             " and " + name(call.shape);
+    c.shape = call.shape;
+    c.calls.push_back(call);
+  }
+  return "";
+}
+
 }  // namespace
 
 CaseFile parseCases(const std::string& text, const std::string& given) {
   const std::string fileName = printable(given);
   CaseFile file;
+  // Where each name was first used, so that no two cases of a file share
+  // one.
+  std::map<std::string, int> named;
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
-    const auto fail = [&](const std::string& what) {
-      file.cases.clear();
-      file.error = fileName + ":" + std::to_string(number) + ": " + what;
-      return file;
-    };
+    const std::string where = fileName + ":" + std::to_string(number);
     const std::string control = controlCharacterIn(line);
-    if (!control.empty()) return fail(control);
-    line = line.substr(0, line.find('#'));
-    std::istringstream words(line);
-    std::string word;
-    if (!(words >> word)) continue;
-    Shape shape;
-    if (word == "line")
-      shape = Shape::line;
-    else if (word == "triangle")
-      shape = Shape::triangle;
-    else if (word == "circle")
-      shape = Shape::circle;
-    else
-      return fail("unknown primitive \"" + word + "\"");
-
-    std::vector<int> args;
-    while (words >> word) {
-      char* end = nullptr;
-      errno = 0;
-      const long value = std::strtol(word.c_str(), &end, 10);
-      if (end != word.c_str() + word.size() || end == word.c_str() ||
-          errno == ERANGE)
-        return fail("\"" + word + "\" is not a whole number");
-      if (value < 0 || value > MAX_COORDINATE)
-        return fail(word + " is out of range (0 to " +
-                    std::to_string(MAX_COORDINATE) + ")");
-      args.push_back(int(value));
+    if (!control.empty()) {
+      file.errors.push_back(where + ": " + control);
+      continue;
     }
-    if (args.size() != arity(shape))
-      return fail(std::string(name(shape)) + " takes " +
-                  std::to_string(arity(shape)) + " numbers, not " +
-                  std::to_string(args.size()));
-    const Call call{shape, args};
-    if (shape == Shape::circle && (args[2] > args[0] || args[2] > args[1]))
-      return fail(describe(call) + " reaches below 0 (the image starts at 0)");
-    file.cases.push_back(
-        {fileName + ":" + std::to_string(number), shape, {call}});
+    line = line.substr(0, line.find('#'));
+    if (trim(line).empty()) continue;
+    Case c{"", Shape::line, {}, where};
+    std::string error = parseCase(line, c);
+    if (!c.label.empty()) {
+      const auto [first, fresh] = named.emplace(c.label, number);
+      if (!fresh && error.empty())
+        error = "the name \"" + c.label + "\" is also on line " +
+                std::to_string(first->second);
+    }
+    if (!error.empty()) {
+      file.errors.push_back(where + ": " + error);
+      continue;
+    }
+    if (c.label.empty()) c.label = where;
+    file.cases.push_back(std::move(c));
   }
-  if (file.cases.empty()) file.error = fileName + ": no cases";
+  if (!file.errors.empty())
+    file.cases.clear();
+  else if (file.cases.empty())
+    file.errors.push_back(fileName + ": no cases");
   return file;
 }
 

@@ -3,6 +3,7 @@
 // The cases the checker runs: the built-in table, grouped by exercise, and
 // a teacher's own, read from a file of lines such as "line 2 3 40 17".
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,18 @@ struct Call {
 std::string describe(const Call& call);
 Expectation expectationOf(const Call& call);
 
-// One or more calls of one primitive, each drawn on its own fresh image
-// and judged on its own; shown together (a pair of triangles sharing an
-// edge writes every pixel of their union exactly once).
+// One or more calls of one primitive, drawn together on one image and
+// judged together (a pair of triangles sharing an edge writes every pixel
+// of their union exactly once).
 struct Case {
-  std::string label;  // "line octant 2", or "mine.txt:3"
+  std::string label;  // "line octant 2", "shared diagonal" or "mine.txt:3"
   Shape shape;
   std::vector<Call> calls;
+  // "mine.txt:3" for a case of a file, "" for a built-in one.
+  std::string origin{};
+  // The stem of its pictures' file names in --out, "line-octant-2"; see
+  // picture_files.h.
+  std::string picture{};
 };
 // "line(...)" or "triangle(...) + triangle(...)".
 std::string describe(const Case& c);
@@ -41,14 +47,17 @@ constexpr int MAX_COORDINATE = 2000;
 
 std::vector<Case> builtInCases();
 
-// Reads cases, one per line ("line x0 y0 x1 y1", "triangle x0 y0 x1 y1 x2
-// y2", "circle mx my r"; "#" starts a comment; blank lines are skipped).
-// On a bad line, `error` is "FILE:LINE: what is wrong" and no case is kept.
-// A control character anywhere but a tab makes a line bad; the file's name
-// in labels and messages has its control characters escaped.
+// Reads cases, one per line: "[NAME:] CALL [; CALL]...", each CALL one of
+// "line x0 y0 x1 y1", "triangle x0 y0 x1 y1 x2 y2", "circle mx my r", all
+// the calls of a line of one primitive; "#" starts a comment; blank lines
+// are skipped. A case without a name is labelled "FILE:LINE". Every bad
+// line gives an error, "FILE:LINE: what is wrong"; with any error no case
+// is kept. A control character anywhere but a tab makes a line bad; the
+// file's name in labels and messages has its control characters escaped.
+constexpr std::size_t MAX_CALLS = 64;
 struct CaseFile {
   std::vector<Case> cases;
-  std::string error;
+  std::vector<std::string> errors;
 };
 CaseFile parseCases(const std::string& text, const std::string& fileName);
 

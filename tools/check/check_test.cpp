@@ -24,8 +24,9 @@
 #include "common/rasterizer2d.h"
 #include "common/write_record.h"
 #include "external/filesystem/path.h"
-#include "tools/check/checker.h"
+#include "tools/check/check_fixtures.h"
 #include "tools/check/drawing.h"
+#include "tools/check/picture_files.h"
 #include "tools/check/report.h"
 #include "tools/check/runner.h"
 
@@ -46,7 +47,7 @@ Case caseOf(const std::string& lines) {
   for (std::size_t at; (at = text.find(" + ")) != std::string::npos;)
     text.replace(at, 3, "\n");
   const CaseFile file = parseCases(text, "fixture");
-  EXPECT_EQ(file.error, "");
+  EXPECT_TRUE(file.errors.empty()) << file.errors.at(0);
   Case c{"fixture", file.cases.at(0).shape, {}};
   for (const Case& one : file.cases) c.calls.push_back(one.calls.at(0));
   return c;
@@ -354,6 +355,10 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        {"####.", "###2.", "##2#.", "#2##.", "....."},
        "pixel (1, 1) written twice: it lies on a right edge of "
        "triangle(0, 0, 4, 4, 0, 4), which the triangle beside it owns"},
+      {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
+       {"22222", "22222", "22222", "22222", "22222"},
+       "pixel (0, 1) written twice: it lies outside triangle(0, 0, 4, 0, 4, "
+       "4)"},
       {"circle 5 5 5",
        {".....####..", "........#..", ".........#.", "...........",
         "...........", "...........", "...........", "...........",
@@ -441,7 +446,7 @@ TEST(CheckCases, FileCasesAndComments) {
       "  triangle 0 0 30 0 0 20   # a right angle\n"
       "circle\t20 20 9\r\n",
       "mine.txt");
-  ASSERT_EQ(file.error, "");
+  ASSERT_TRUE(file.errors.empty()) << file.errors.at(0);
   ASSERT_EQ(file.cases.size(), 3u);
   EXPECT_EQ(file.cases[0].label, "mine.txt:2");
   EXPECT_EQ(describe(file.cases[0]), "line(2, 3, 40, 17)");
@@ -467,7 +472,7 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
       {"# nothing\n\n", "mine.txt: no cases"},
       {"", "mine.txt: no cases"},
       // Control characters, anywhere but a tab or the \r of "\r\n".
-      {std::string("line 2\0junk 3 40 17\n", 21),
+      {std::string("line 2\0junk 3 40 17\n", 20),
        "mine.txt:1: control character \\x00 at column 7"},
       {"line 1 1 5 5\ncircle 9 9 3 \x1b[2J\n",
        "mine.txt:2: control character \\x1b at column 14"},
@@ -479,24 +484,69 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
   };
   for (const auto& [text, error] : cases) {
     const CaseFile file = parseCases(text, "mine.txt");
-    EXPECT_EQ(file.error, error) << text;
+    EXPECT_EQ(file.errors, std::vector<std::string>{error}) << text;
     EXPECT_TRUE(file.cases.empty()) << text;
   }
   // The file's name is printed with its control characters escaped.
-  EXPECT_EQ(parseCases("lin 1\n", "a\x1b[31m.txt").error,
-            "a\\x1b[31m.txt:1: unknown primitive \"lin\"");
+  EXPECT_EQ(
+      parseCases("lin 1\n", "a\x1b[31m.txt").errors,
+      std::vector<std::string>{"a\\x1b[31m.txt:1: unknown primitive \"lin\""});
   EXPECT_EQ(parseCases("line 1 1 5 5\n", "a\tb").cases.at(0).label,
             "a\\x09b:1");
 }
 
-namespace {
-
-// Draws what the rules expect, pixel by pixel: the checker's own
-// statement of a correct result, not an algorithm.
-void drawExpected(Image& image, const Call& call) {
-  for (const Slot& slot : expectationOf(call))
-    image.put(unsigned(slot[0].x), unsigned(slot[0].y), {0, 0, 0, 255});
+TEST(CheckCases, NamedAndGroupedCases) {
+  const CaseFile file = parseCases(
+      "shared diagonal: triangle 0 0 20 0 0 20; triangle 20 0 20 20 0 20\n"
+      "line 1 1 9 3 ; line 9 3 1 1  # both ways\n"
+      "  r 3 :circle 5 5 3\n",
+      "mine.txt");
+  ASSERT_TRUE(file.errors.empty()) << file.errors.at(0);
+  ASSERT_EQ(file.cases.size(), 3u);
+  const Case& pair = file.cases[0];
+  EXPECT_EQ(pair.label, "shared diagonal");
+  EXPECT_EQ(pair.origin, "mine.txt:1");
+  EXPECT_EQ(pair.shape, Shape::triangle);
+  EXPECT_EQ(describe(pair),
+            "triangle(0, 0, 20, 0, 0, 20) + triangle(20, 0, 20, 20, 0, 20)");
+  EXPECT_EQ(file.cases[1].label, "mine.txt:2");
+  EXPECT_EQ(file.cases[1].calls.size(), 2u);
+  EXPECT_EQ(file.cases[2].label, "r 3");
+  EXPECT_EQ(describe(file.cases[2]), "circle(5, 5, 3)");
 }
+
+// Every bad line is reported, each with its own line number, and no case
+// of the file is kept.
+TEST(CheckCases, EveryBadLineIsReported) {
+  std::string calls;
+  for (std::size_t i = 0; i <= MAX_CALLS; ++i) calls += "line 0 0 1 1;";
+  const CaseFile file = parseCases(
+      "line 1 1 2 2\n"
+      "lin 2 3 40 17\n"
+      "mixed: line 0 0 5 5; circle 9 9 3\n"
+      ": line 0 0 5 5\n"
+      "pair: triangle 0 0 9 0 0 9;\n"
+      "pair: line 0 0 5 5\n"
+      "line 0 0 5 5 ;; line 1 1 2 2\n"
+      "many: " +
+          calls +
+          "\n"
+          "ok: circle 9 9 3\n",
+      "mine.txt");
+  const std::vector<std::string> expected = {
+      "mine.txt:2: unknown primitive \"lin\"",
+      "mine.txt:3: a case draws one primitive, not line and circle",
+      "mine.txt:4: the name before \":\" is empty",
+      "mine.txt:5: an empty call (one \";\" too many?)",
+      "mine.txt:6: the name \"pair\" is also on line 5",
+      "mine.txt:7: an empty call (one \";\" too many?)",
+      "mine.txt:8: more than 64 calls in one case",
+  };
+  EXPECT_EQ(file.errors, expected);
+  EXPECT_TRUE(file.cases.empty());
+}
+
+namespace {
 
 // Sanitized children run without the address-space limit, so only a
 // plain build tries a primitive that allocates without end.
@@ -727,31 +777,6 @@ TEST(CheckRunner, CallsDrawnTogether) {
             "owns");
 }
 
-namespace {
-
-struct Checked {
-  int status;
-  std::string out, err;
-};
-
-Checked checkWith(const std::vector<std::string>& args, const Draw& draw) {
-  std::ostringstream out, err;
-  const int status =
-      runChecker(args, draw, out, err, std::chrono::milliseconds(500));
-  return {status, out.str(), err.str()};
-}
-
-// A result one pixel short: the last pixel of every line longer than one
-// pixel is dropped.
-void drawAllButTheEnd(Image& image, const Call& call) {
-  const Expectation e = expectationOf(call);
-  const bool drop = call.shape == Shape::line && e.size() > 1;
-  for (std::size_t i = 0; i + drop < e.size(); ++i)
-    image.put(unsigned(e[i][0].x), unsigned(e[i][0].y), {0, 0, 0, 255});
-}
-
-}  // namespace
-
 TEST(CheckProgram, ExitStatusAndReport) {
   const Checked pass = checkWith({}, drawExpected);
   EXPECT_EQ(pass.status, 0) << pass.out << pass.err;
@@ -787,6 +812,20 @@ TEST(CheckProgram, ExitStatusAndReport) {
       "  missing: (13, 19)\n"
       "FAIL line octant 3";
   EXPECT_NE(fail.out.find(labels), std::string::npos) << fail.out;
+
+  // A circle may write a pixel twice: it passes, with a note.
+  const Checked twice = checkWith({"circle"}, [](Image& image, const Call& c) {
+    drawExpected(image, c);
+    const Slot top = expectationOf(c).back();
+    write(image, top[0].x, top[0].y);
+    write(image, top[0].x, top[0].y);
+  });
+  EXPECT_EQ(twice.status, 0) << twice.out;
+  EXPECT_NE(twice.out.find("PASS circle r = 5: circle(12, 12, 5)\n"
+                           "  note: 1 pixel written twice (allowed for lines "
+                           "and circles)\nPASS"),
+            std::string::npos)
+      << twice.out;
 }
 
 TEST(CheckProgram, UsageAndFileErrors) {
@@ -839,11 +878,11 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   page << index.rdbuf();
   EXPECT_NE(page.str().find("line octant 2: line(10, 10, 13, 19)"),
             std::string::npos);
-  EXPECT_NE(page.str().find("02-difference.png"), std::string::npos);
-  // Octant 2 is case 2: 4 + 10 columns and rows around its 4 x 10 pixels,
+  EXPECT_NE(page.str().find("line-octant-2-difference.png"), std::string::npos);
+  // Octant 2: 4 + 10 columns and rows around its 4 x 10 pixels,
   // 8 x 8 pixels each, the highest row on top.
-  const Image expected =
-      Image::load(filesystem::path((dir + "/02-expected.png").c_str()));
+  const Image expected = Image::load(
+      filesystem::path((dir + "/line-octant-2-expected.png").c_str()));
   EXPECT_EQ(expected.width(), 8u * 12u);
   EXPECT_EQ(expected.height(), 8u * 18u);
   const auto at = [&](const Image& image, int column, int row) {
@@ -853,13 +892,13 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   // (13, 19) is column 7 from x 6, row 4 from y 23.
   EXPECT_EQ(at(expected, 7, 4).r, 0);
   EXPECT_EQ(at(expected, 7, 3).r, 255);
-  const Image difference =
-      Image::load(filesystem::path((dir + "/02-difference.png").c_str()));
+  const Image difference = Image::load(
+      filesystem::path((dir + "/line-octant-2-difference.png").c_str()));
   const rgba8 missing = at(difference, 7, 4);
   EXPECT_TRUE(missing.b > 200 && missing.r < 100) << "blue: missing";
   EXPECT_EQ(at(difference, 4, 13).r, 0) << "(10, 10) right";
-  EXPECT_TRUE(std::filesystem::exists(dir + "/01-actual.png"));
-  EXPECT_FALSE(std::filesystem::exists(dir + "/22-expected.png"))
+  EXPECT_TRUE(std::filesystem::exists(dir + "/line-octant-1-actual.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/line-zero-length-expected.png"))
       << "zero length passed";
 
   // Written twice has a colour of its own: (12, 12) of a triangle that
@@ -874,8 +913,9 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
                                         write(image, i, i);
                                   });
   EXPECT_EQ(twice.status, 1) << twice.out;
+  const std::string named = safeStem(lower + ":1") + "-difference.png";
   const Image colours =
-      Image::load(filesystem::path((dir + "/pair/01-difference.png").c_str()));
+      Image::load(filesystem::path((dir + "/pair/" + named).c_str()));
   const rgba8 orange = at(colours, 6, 6);
   EXPECT_TRUE(orange.r > 200 && orange.g > 100 && orange.b < 100)
       << int(orange.r) << " " << int(orange.g) << " " << int(orange.b);
@@ -905,7 +945,7 @@ TEST(CheckProgram, OutReplacesOnlyRegularFiles) {
   namespace fs = std::filesystem;
   const std::string base = scratch("dotloom_check_special");
   const std::string outside = base + "/outside";
-  for (const char* name : {"index.html", "02-expected.png"}) {
+  for (const char* name : {"index.html", "line-octant-2-expected.png"}) {
     for (const char* kind : {"file", "link", "fifo", "folder"}) {
       SCOPED_TRACE(std::string(kind) + " at " + name);
       // A folder of its own each time, with nothing of the runs before.
@@ -1045,4 +1085,46 @@ TEST(CheckSummary, DecodesOnlyWholeSummaries) {
   longList[32] = char(Summary::FIRST + 1);
   EXPECT_FALSE(decode(longList, back));
   EXPECT_FALSE(decode(std::string(64, '\xff'), back));
+}
+
+// A case that does not return gets its expected picture worked out again
+// by the checker, but only up to a size: five calls of 2000 x 2000 pixels
+// come back with none, and are reported and listed without one.
+TEST(CheckSummary, NoPictureRedrawnBeyondItsSize) {
+  Case five = caseOf("triangle 0 0 2000 0 0 2000");
+  five.calls.resize(5, five.calls[0]);
+  const auto loops = [](Image&, const Call&) {
+    for (volatile int i = 0;; i = i + 1) {
+    }
+  };
+  const Summary s = runCase(five, loops, std::chrono::milliseconds(300));
+  EXPECT_EQ(s.failure, "timed out");
+  EXPECT_EQ(s.picture.width, 0);
+  EXPECT_TRUE(s.picture.expected.empty());
+  const Summary four =
+      unjudged({"four", Shape::triangle, std::vector<Call>(4, five.calls[0])},
+               "timed out");
+  EXPECT_EQ(four.picture.scale, 4);
+
+  std::ostringstream out;
+  report(out, {five, s});
+  EXPECT_EQ(out.str(), "FAIL fixture: " + describe(five) + "\n  timed out\n");
+  const std::string dir = scratch("dotloom_check_redrawn");
+  std::string error;
+  EXPECT_TRUE(writePictures(dir, {{five, s}}, error)) << error;
+  std::ifstream index(dir + "/index.html");
+  std::stringstream page;
+  page << index.rdbuf();
+  EXPECT_NE(page.str().find("timed out (too large to draw again)"),
+            std::string::npos)
+      << page.str();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/01-expected.png"));
+  std::filesystem::remove_all(dir);
+
+  // Nor does a summary of a picture with no width but some height decode.
+  Summary flat = s;
+  flat.picture.height = 3;
+  Summary back;
+  EXPECT_FALSE(decode(encode(flat), back));
+  EXPECT_TRUE(decode(encode(s), back));
 }

@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include "platform/file_read.h"
+#include "platform/file_write.h"
 #include "platform/signals.h"
+#include "tools/check/formats.h"
+#include "tools/check/picture_files.h"
 #include "tools/check/plain_text.h"
 #include "tools/check/report.h"
 
@@ -14,14 +18,19 @@ namespace check {
 namespace {
 
 const char* const USAGE =
-    "usage: dotloom-check [line|triangle|circle]... [--cases FILE] [--out "
-    "DIR]\n"
+    "usage: dotloom-check [line|triangle|circle]... [--cases FILE]...\n"
+    "                     [--format text|json|junit|tap] [--output FILE]\n"
+    "                     [--out DIR]\n"
     "Runs the project's Rasterizer2D over a table of cases and judges each\n"
     "result against the definition of a correct line, triangle or circle.\n"
     "  line|triangle|circle  the exercises to check (default: all three)\n"
     "  --cases FILE          your own cases instead of the built-in ones,\n"
     "                        one per line: \"line 2 3 40 17\",\n"
-    "                        \"triangle 0 0 30 0 0 20\", \"circle 20 20 9\"\n"
+    "                        \"pair: triangle 0 0 9 0 0 9; triangle 9 0 9 9 "
+    "0 9\";\n"
+    "                        may be given more than once\n"
+    "  --format F            text (the default), json, junit or tap\n"
+    "  --output FILE         write the results to FILE, not standard output\n"
     "  --out DIR             also write the pictures of every failed case\n"
     "                        as PNG files and DIR/index.html\n"
     "Exit status: 0 all passed, 1 some failed, 2 usage or file error.\n";
@@ -52,75 +61,143 @@ int reported(std::ostream& out, std::ostream& err, int status) {
   return 2;
 }
 
+struct Options {
+  std::set<Shape> wanted;
+  std::vector<std::string> caseFiles;
+  Format format = Format::text;
+  std::string output, folder;
+  bool formatGiven = false, toFile = false, toFolder = false;
+};
+
+// "" when the arguments are good (or asked for help), else the problem.
+std::string parseOptions(const std::vector<std::string>& args, Options& o,
+                         bool& help) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      help = true;
+      return "";
+    }
+    if (a == "--cases" || a == "--format" || a == "--output" || a == "--out") {
+      if (i + 1 == args.size()) return a + " needs a value";
+      const std::string& value = args[++i];
+      if (a == "--cases") {
+        o.caseFiles.push_back(value);
+        continue;
+      }
+      bool& given = a == "--format"   ? o.formatGiven
+                    : a == "--output" ? o.toFile
+                                      : o.toFolder;
+      if (given) return a + " given twice";
+      given = true;
+      if (a == "--format" && !parseFormat(value, o.format))
+        return "unknown format \"" + value + "\" (text, json, junit, tap)";
+      if (a == "--output") o.output = value;
+      if (a == "--out") o.folder = value;
+    } else if (a == "line") {
+      o.wanted.insert(Shape::line);
+    } else if (a == "triangle") {
+      o.wanted.insert(Shape::triangle);
+    } else if (a == "circle") {
+      o.wanted.insert(Shape::circle);
+    } else {
+      return "unknown argument \"" + a + "\"";
+    }
+  }
+  if (o.wanted.empty())
+    o.wanted = {Shape::line, Shape::triangle, Shape::circle};
+  return "";
+}
+
 }  // namespace
+
+bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
+               std::ostream& err, const std::string& program) {
+  if (files.empty()) {
+    cases = builtInCases();
+    return true;
+  }
+  bool good = true;
+  for (const std::string& name : files) {
+    std::string text, error;
+    if (!readCaseFile(name, text, error)) {
+      err << program << ": " << printable(error) << "\n";
+      good = false;
+      continue;
+    }
+    CaseFile file = parseCases(text, name);
+    for (const std::string& e : file.errors) err << e << "\n";
+    good = good && file.errors.empty();
+    cases.insert(cases.end(), file.cases.begin(), file.cases.end());
+  }
+  return good;
+}
 
 int runChecker(const std::vector<std::string>& args, const Draw& draw,
                std::ostream& out, std::ostream& err,
                std::chrono::milliseconds limit) {
-  std::set<Shape> wanted;
-  std::string caseFile, folder;
-  bool fromFile = false, toFolder = false;
-  const auto usage = [&](const std::string& problem) {
+  Options o;
+  bool help = false;
+  const std::string problem = parseOptions(args, o, help);
+  if (!problem.empty()) {
     err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
     return 2;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      out << USAGE;
-      return reported(out, err, 0);
-    } else if (a == "--cases" || a == "--out") {
-      if (i + 1 == args.size()) return usage(a + " needs a value");
-      (a == "--cases" ? caseFile : folder) = args[++i];
-      (a == "--cases" ? fromFile : toFolder) = true;
-    } else if (a == "line") {
-      wanted.insert(Shape::line);
-    } else if (a == "triangle") {
-      wanted.insert(Shape::triangle);
-    } else if (a == "circle") {
-      wanted.insert(Shape::circle);
-    } else {
-      return usage("unknown argument \"" + a + "\"");
-    }
   }
-  if (wanted.empty()) wanted = {Shape::line, Shape::triangle, Shape::circle};
-
+  if (help) {
+    out << USAGE;
+    return reported(out, err, 0);
+  }
   std::vector<Case> cases;
-  if (fromFile) {
-    std::string text, error;
-    if (!readCaseFile(caseFile, text, error)) {
-      err << "dotloom-check: " << printable(error) << "\n";
-      return 2;
-    }
-    CaseFile file = parseCases(text, caseFile);
-    if (!file.error.empty()) {
-      err << file.error << "\n";
-      return 2;
-    }
-    cases = std::move(file.cases);
-  } else {
-    cases = builtInCases();
-  }
+  if (!loadCases(o.caseFiles, cases, err, "dotloom-check")) return 2;
+  namePictures(cases);
 
+  // Text to standard output goes out case by case, as the cases run;
+  // everything else once all have run.
+  std::ostringstream buffer;
+  const bool streaming = o.format == Format::text && !o.toFile;
+  std::ostream& sink = streaming ? out : buffer;
   std::vector<Verdict> verdicts;
+  std::vector<CaseResult> results;
   int failed = 0;
   for (const Case& c : cases) {
-    if (!wanted.count(c.shape)) continue;
+    if (!o.wanted.count(c.shape)) continue;
     verdicts.push_back({c, runCase(c, draw, limit)});
-    report(out, verdicts.back());
+    if (o.format == Format::text) {
+      report(sink, verdicts.back());
+      sink.flush();
+    }
     // Only --out draws the pictures once the case is reported.
-    if (!toFolder) verdicts.back().summary.picture = {};
-    out.flush();
+    if (!o.toFolder) verdicts.back().summary.picture = {};
+    results.push_back(resultOf(verdicts.back()));
     failed += !verdicts.back().pass();
   }
-  out << verdicts.size() - std::size_t(failed) << " passed, " << failed
-      << " failed\n";
-  if (toFolder) {
-    // Past a file size limit a write fails and is reported, instead of
-    // the signal ending the program half-way through the pictures.
-    platform::ignoreFileSizeSignal();
+  switch (o.format) {
+    case Format::text:
+      sink << verdicts.size() - std::size_t(failed) << " passed, " << failed
+           << " failed\n";
+      break;
+    case Format::json:
+      writeJson(sink, results);
+      break;
+    case Format::junit:
+      writeJunit(sink, results, "dotloom-check");
+      break;
+    case Format::tap:
+      writeTap(sink, results);
+      break;
+  }
+  // Past a file size limit a write fails and is reported, instead of the
+  // signal ending the program half-way through the files.
+  if (o.toFile || o.toFolder) platform::ignoreFileSizeSignal();
+  if (o.toFile && !filewrite::replaceFile(o.output, buffer.str())) {
+    err << "dotloom-check: unable to write " << printable(o.output) << "\n";
+    return 2;
+  }
+  if (!streaming && !o.toFile) out << buffer.str();
+  if (o.toFolder) {
     std::string error;
-    if (!writePictures(folder, verdicts, error)) {
+    if (!writePictures(o.folder, verdicts, error) ||
+        !replacePictureList(o.folder, pictureFiles(verdicts), error)) {
       err << "dotloom-check: " << printable(error) << "\n";
       return 2;
     }

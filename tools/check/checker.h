@@ -1,7 +1,8 @@
 #pragma once
 
-// dotloom-check [line|triangle|circle]... [--cases FILE] [--out DIR]: the
-// whole program over a Draw, so that tests can run it in-process.
+// dotloom-check [line|triangle|circle]... [--cases FILE]... [--format F]
+// [--output FILE] [--out DIR]: the whole program over a Draw, so that
+// tests can run it in-process.
 
 #include <chrono>
 #include <ostream>
@@ -11,6 +12,12 @@
 #include "tools/check/runner.h"
 
 namespace check {
+
+// The cases of every file, in order, or the built-in ones when there are
+// no files; false after reporting every bad line of every file, and every
+// file that cannot be read as "PROGRAM: unable to read FILE".
+bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
+               std::ostream& err, const std::string& program);
 
 // Exit status: 0 when every case passes, 1 when any fails, 2 for a usage
 // error, an unreadable or malformed case file, an unwritable DIR or a

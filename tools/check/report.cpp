@@ -128,11 +128,13 @@ void report(std::ostream& out, const Verdict& v) {
   const Summary& s = v.summary;
   out << (v.pass() ? "PASS " : "FAIL ") << v.c.label << ": " << describe(v.c)
       << "\n";
-  if (!s.note.empty() && s.failure.empty()) out << "  note: " << s.note << "\n";
-  if (v.pass()) return;
+  const auto note = [&] {
+    if (!s.note.empty()) out << "  note: " << s.note << "\n";
+  };
+  if (v.pass()) return note();
   const Picture& p = s.picture;
-  const bool printable =
-      p.scale == 1 && p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
+  const bool printable = p.width > 0 && p.scale == 1 &&
+                         p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
   if (!s.failure.empty()) {
     out << "  " << s.failure << "\n";
     if (printable) printRows(out, p, {expectedRows(p)}, {"expected"});
@@ -142,6 +144,7 @@ void report(std::ostream& out, const Verdict& v) {
   out << "  " << s.missing << " missing, " << s.extra << " extra";
   if (v.c.shape == Shape::triangle) out << ", " << s.twice << " written twice";
   out << " (" << LEGEND << ")\n";
+  note();
   if (!printable) {
     out << "  (" << p.width << " x " << p.height
         << " pixels: too large to print; --out DIR draws them)\n";
@@ -224,17 +227,20 @@ bool writePictures(const std::string& folder,
       const Verdict& v = verdicts[i];
       if (v.pass()) continue;
       ++failed;
-      std::ostringstream number;
-      number << std::setw(2) << std::setfill('0') << i + 1;
-      const std::string stem = number.str();
+      const std::string& stem = v.c.picture;
       const Picture& p = v.summary.picture;
       const auto file = [&](const std::string& kind) {
         return folder + "/" + stem + "-" + kind + ".png";
       };
+      page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
+      if (p.width == 0) {
+        page << "<p>" << html(v.summary.failure)
+             << " (too large to draw again)</p>\n";
+        continue;
+      }
       writeBlocks(file("expected"), p, [&](std::size_t cell) {
         return p.expected[cell] ? BLACK : WHITE;
       });
-      page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
       if (p.scale > 1)
         page << "<p>Each cell " << p.scale << " x " << p.scale
              << " pixels, showing the most telling of them.</p>\n";

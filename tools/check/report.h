@@ -27,8 +27,8 @@ struct Verdict {
 // first pixels of each kind.
 void report(std::ostream& out, const Verdict& v);
 
-// Writes NN-expected.png, NN-actual.png and NN-difference.png for every
-// failed case (NN its number in `verdicts`, from 1), each picture cell an
+// Writes P-expected.png, P-actual.png and P-difference.png for every
+// failed case (P its `picture`, see picture_files.h), each picture cell an
 // 8 x 8 block (smaller above 256 cells), highest row on top, and
 // index.html showing them; false with
 // `error` set when something cannot be written.

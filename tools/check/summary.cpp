@@ -93,9 +93,11 @@ Summary summarize(const Case& c, const Judgement& j) {
 
 Summary unjudged(const Case& c, const std::string& failure) {
   const Size size = imageFor(c);
-  const Judgement nothing = judge(c, Counts(size.width, size.height));
   Summary s;
   s.failure = failure;
+  const std::size_t pixels = std::size_t(size.width) * std::size_t(size.height);
+  if (pixels * c.calls.size() > MAX_REDRAWN) return s;
+  const Judgement nothing = judge(c, Counts(size.width, size.height));
   s.picture = windowOf(c, nothing);
   drawPicture(s.picture, nothing);
   s.picture.actual.clear();
@@ -222,7 +224,7 @@ bool decode(const std::string& bytes, Summary& s) {
         r.number(p.scale, MOST)))
     return false;
   if (p.scale < 1 || p.columns() > Picture::MAX_CELLS ||
-      p.rows() > Picture::MAX_CELLS)
+      p.rows() > Picture::MAX_CELLS || (p.width == 0) != (p.height == 0))
     return false;
   const std::size_t cells = std::size_t(p.columns()) * std::size_t(p.rows());
   std::vector<std::uint8_t> actual;

@@ -19,7 +19,8 @@ namespace check {
 // The part of the image a case's pictures show: the case, every written
 // pixel and MARGIN around them, cut to the image; in cells of scale x
 // scale pixels, so that it is never more than MAX_CELLS cells across or
-// high. Cells top row first (highest y first).
+// high. Cells top row first (highest y first). Width and height 0: no
+// picture.
 struct Picture {
   static constexpr int MAX_CELLS = 512;
   int x0 = 0, y0 = 0, width = 0, height = 0;  // in image pixels
@@ -54,7 +55,10 @@ struct Summary {
 // The case judged on what its calls drew.
 Summary summarize(const Case& c, const Judgement& j);
 // A case whose calls did not all return: the failure and the expected
-// picture.
+// picture, worked out again here. A case larger than MAX_REDRAWN (its
+// image's pixels times its calls) gets no picture (width 0), so that
+// this work stays bounded whatever the case holds.
+constexpr std::size_t MAX_REDRAWN = std::size_t(1) << 24;
 Summary unjudged(const Case& c, const std::string& failure);
 
 // The summary as bytes, and back; decode is false, leaving `summary`

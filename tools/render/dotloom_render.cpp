@@ -1,7 +1,7 @@
 // Draws one scene into a PNG file, without a display:
 //   dotloom-render --list
 //   dotloom-render SCENE [--seed N] [--size WxH] [--zoom N] [--time HH:MM:SS]
-//                  -o FILE.png
+//                  [--expected] -o FILE.png
 // The file shows the picture as the window does: image row 0 is its bottom
 // row. The same seed and size give the same file on every run.
 #include <QString>
@@ -14,8 +14,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/expected_picture.h"
 #include "common/image.h"
+#include "common/rasterizer2d.h"
 #include "common/util.h"
+#include "common/write_record.h"
 #include "dotloom/scenes.h"
 #include "platform/console.h"
 #include "platform/file_write.h"
@@ -26,12 +29,15 @@ namespace {
 const char* const USAGE =
     "usage: dotloom-render --list\n"
     "       dotloom-render SCENE [--seed N] [--size WxH] [--zoom N]\n"
-    "                      [--time HH:MM:SS] -o FILE.png\n"
+    "                      [--time HH:MM:SS] [--expected] -o FILE.png\n"
     "Draws SCENE (a button label, e.g. \"Many Lines\") into an image of\n"
     "W x H pixels (default 200x150) and writes it to FILE.png as the window\n"
     "shows it, each pixel as an N x N block (default 1; the window uses 4).\n"
     "--seed fixes the random numbers (0 to 4294967295; without it every run\n"
-    "differs), --time the time the clock shows (default: now).\n";
+    "differs), --time the time the clock shows (default: now).\n"
+    "--expected draws the scene's calls with the exercise definitions that\n"
+    "dotloom-check judges by instead of the primitives built in: the same\n"
+    "picture whatever state the exercises are in.\n";
 
 // A file must be readable back with Image::load, and the PNG codec takes
 // no more than a million pixels across or high.
@@ -43,6 +49,7 @@ struct Options {
   std::optional<std::uint32_t> seed;
   unsigned width = 200, height = 150, zoom = 1;
   std::optional<QTime> time;
+  bool expected = false;
   std::string output;
 };
 
@@ -142,6 +149,8 @@ Options parse(int argc, char** argv) {
       options.zoom = parseZoom(valueOf());
     } else if (arg == "--time") {
       options.time = parseTime(valueOf());
+    } else if (arg == "--expected" && !value) {
+      options.expected = true;
     } else if (arg == "-o" || arg == "--output") {
       options.output = valueOf();
     } else if (arg == "--list" || arg == "--help" || arg == "-h") {
@@ -196,6 +205,28 @@ int flushed(const char* what) {
   return 1;
 }
 
+// The scene's calls, recorded as the window records them, drawn by the
+// definitions; ties between two pixels go to the definition's first, so
+// that nothing of the primitives built in shows.
+bool drawExpected(const Scene& scene, Image& image) {
+  WriteRecord record(image);
+  {
+    const Rasterizer2D::Recording recording(record);
+    scene.draw(image);
+  }
+  if (!record.started()) return true;  // the scene left the image white
+  const ExpectedPicture expected(record, ExpectedPicture::Ties::first);
+  if (!expected.complete()) {
+    std::fprintf(stderr,
+                 "dotloom-render: %s makes more calls than can be kept "
+                 "(%zu) at this size: no expected picture\n",
+                 scene.label, WriteRecord::MAX_CALLS);
+    return false;
+  }
+  image = expected.image();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,7 +250,11 @@ int main(int argc, char** argv) {
                  options.time->second());
 
   Image image(options.width, options.height);
-  options.scene->draw(image);
+  if (options.expected) {
+    if (!drawExpected(*options.scene, image)) return 1;
+  } else {
+    options.scene->draw(image);
+  }
   if (!save(present(image, options.zoom), options.output)) {
     std::fprintf(stderr, "unable to save %s\n", options.output.c_str());
     return 1;

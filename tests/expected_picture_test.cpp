@@ -1,0 +1,254 @@
+// The expected picture of a record's calls and the difference from what
+// was written, for records made by hand: whatever the primitives that
+// ran, only the calls decide the expected picture.
+#include "common/expected_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/rasterizer2d.h"
+#include "common/record_views.h"
+#include "tests/ascii_image.h"
+
+namespace {
+
+const rgba8 INK{0, 0, 0, 255};
+
+struct Pixel {
+  unsigned x, y;
+};
+
+// A record on `image` after its clear, made call by call with the writes
+// a primitive made, whatever they are.
+class Recorder {
+ public:
+  explicit Recorder(Image& image) : m_image(image), m_record(image) {
+    m_record.cleared(image);
+  }
+  Recorder& call(const char* name, std::initializer_list<int> args,
+                 const std::vector<Pixel>& writes, const rgba8& color = INK) {
+    m_record.call(m_image, name, args, color);
+    for (const Pixel& p : writes) m_record.write(m_image, p.x, p.x, p.y, color);
+    return *this;
+  }
+  const WriteRecord& record() const { return m_record; }
+
+ private:
+  Image& m_image;
+  WriteRecord m_record;
+};
+
+// Each pixel's difference as a character, top row first: '.' nothing,
+// '#' right, '?' missing, '!' extra, '2' written more often than expected.
+std::vector<std::string> kinds(const Difference& d) {
+  std::vector<std::string> rows;
+  for (unsigned y = d.image.height(); y-- > 0;) {
+    std::string row;
+    for (unsigned x = 0; x < d.image.width(); ++x) {
+      switch (d.kind(x, y)) {
+        case Difference::Kind::none:
+          row += '.';
+          break;
+        case Difference::Kind::right:
+          row += '#';
+          break;
+        case Difference::Kind::missing:
+          row += '?';
+          break;
+        case Difference::Kind::extra:
+          row += '!';
+          break;
+        case Difference::Kind::twice:
+          row += '2';
+          break;
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool same(const rgba8& a, const rgba8& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+}  // namespace
+
+// The calls are drawn by the definitions, not by what was written: a line
+// that wrote one pixel, a triangle that wrote its box, a circle's octant.
+// A rectangle is its box; writes that named no call stay as written.
+TEST(ExpectedPicture, DrawsEachCallByItsDefinition) {
+  Image image(13, 9);
+  Recorder r(image);
+  r.call("line", {0, 0, 4, 8}, {{0, 0}})
+      .call("triangle", {6, 0, 12, 0, 6, 4}, {{6, 0}, {7, 0}})
+      .call("circle", {9, 6, 2}, {})
+      .call("rectangle", {2, 7, 3, 8}, {});
+  r.call("unnamed", {}, {{12, 8}});
+  const ExpectedPicture expected(r.record());
+  EXPECT_TRUE(ascii::matchesRows(expected.image(), {
+                                                       "..###...###.#",
+                                                       "..##...#...#.",
+                                                       "...#...#...#.",
+                                                       "..#....#...#.",
+                                                       "..#.....###..",
+                                                       ".#....##.....",
+                                                       ".#....###....",
+                                                       "#.....#####..",
+                                                       "#............",
+                                                   }));
+  EXPECT_TRUE(expected.complete());
+  EXPECT_EQ(expected.outside(), 0u);
+  EXPECT_EQ(expected.count(3, 7), 2u);  // the line and the rectangle
+  EXPECT_EQ(expected.lastCall(3, 7), 3u);
+  EXPECT_EQ(expected.lastCall(12, 8), 4u);
+  EXPECT_EQ(expected.lastCall(5, 5), ExpectedPicture::NONE);
+}
+
+// Half-way between two pixels either is right: the one the call wrote, or
+// always the definition's first for a picture that depends on nothing
+// else.
+TEST(ExpectedPicture, TiesGoToThePixelWrittenOrToTheFirst) {
+  Image image(5, 3);
+  // line(0, 0, 4, 1) passes half-way at x = 2.
+  Recorder upper(image), lower(image);
+  upper.call("line", {0, 0, 4, 1}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}});
+  lower.call("line", {0, 0, 4, 1}, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}});
+  const std::vector<std::string> up = {".....", "..###", "##..."},
+                                 down = {".....", "...##", "###.."};
+  EXPECT_TRUE(ascii::matchesRows(ExpectedPicture(upper.record()).image(), up));
+  EXPECT_TRUE(
+      ascii::matchesRows(ExpectedPicture(lower.record()).image(), down));
+  for (const Recorder* r : {&upper, &lower})
+    EXPECT_TRUE(ascii::matchesRows(
+        ExpectedPicture(r->record(), ExpectedPicture::Ties::first).image(),
+        down));
+}
+
+// Missing, extra and written more often than the definitions: each its
+// own colour over the faded picture, and counted.
+TEST(Difference, MarksMissingExtraAndTooOftenOverTheFadedPicture) {
+  Image image(9, 4);
+  Recorder r(image);
+  // A line that stops short, one that overshoots with a pixel written
+  // twice, and a rectangle over part of the first.
+  r.call("line", {0, 0, 6, 0}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}})
+      .call("line", {0, 2, 3, 2},
+            {{0, 2}, {1, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 3}})
+      .call("rectangle", {2, 0, 2, 1}, {{2, 0}, {2, 1}}, {0, 0, 255, 255});
+  for (const auto& w : r.record().writes())
+    for (unsigned y = w.y0; y <= w.y1; ++y)
+      for (unsigned x = w.x0; x <= w.x1; ++x) image.put(x, y, INK);
+  image.put(2, 0, {0, 0, 255, 255});
+  image.put(2, 1, {0, 0, 255, 255});
+  const WriteHistory history(r.record());
+  const ExpectedPicture expected(r.record());
+  const Difference d(r.record(), history, expected);
+  EXPECT_EQ(kinds(d), (std::vector<std::string>{
+                          ".....!...",
+                          "#2##!....",
+                          "..#......",
+                          "####???..",
+                      }));
+  EXPECT_EQ(d.missing, 3u);
+  EXPECT_EQ(d.extra, 2u);
+  EXPECT_EQ(d.twice, 1u);
+  EXPECT_TRUE(same(ascii::pixel(d.image, 4, 0), Difference::MISSING));
+  EXPECT_TRUE(same(ascii::pixel(d.image, 4, 2), Difference::EXTRA));
+  EXPECT_TRUE(same(ascii::pixel(d.image, 1, 2), Difference::TWICE));
+  EXPECT_TRUE(same(ascii::pixel(d.image, 0, 0), {191, 191, 191, 255}));
+  EXPECT_TRUE(same(ascii::pixel(d.image, 2, 1), {191, 191, 255, 255}));
+  EXPECT_TRUE(same(ascii::pixel(d.image, 8, 3), ascii::white));
+  for (const rgba8& mark : {Difference::MISSING, Difference::EXTRA})
+    EXPECT_FALSE(same(mark, Difference::TWICE));
+}
+
+// A record made by the rasterizer: the starter's first-octant line is
+// right, its triangle the box around the definition's.
+TEST(Difference, StarterLineIsRightAndItsTriangleABox) {
+  Image image(12, 8);
+  WriteRecord record(image);
+  {
+    const Rasterizer2D::Recording active(record);
+    Rasterizer2D rast(image);
+    rast.clear();
+    rast.line(0, 0, 9, 3);
+    rast.color(1, 0, 0);
+    rast.triangle(1, 4, 6, 4, 1, 7);
+  }
+  const ExpectedPicture expected(record);
+  const Difference d(record, WriteHistory(record), expected);
+  EXPECT_EQ(kinds(d), (std::vector<std::string>{
+                          ".!!!!!!.....",
+                          ".##!!!!.....",
+                          ".####!!.....",
+                          ".!!!!!!.....",
+                          "........##..",
+                          ".....###....",
+                          "..###.......",
+                          "##..........",
+                      }));
+  EXPECT_EQ(d.missing, 0u);
+  EXPECT_EQ(d.extra, 18u);
+  EXPECT_EQ(d.twice, 0u);
+}
+
+// Drawn on any number of threads, the same picture and counts.
+TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
+  Image image(64, 48);
+  WriteRecord record(image);
+  {
+    const Rasterizer2D::Recording active(record);
+    Rasterizer2D rast(image);
+    rast.clear();
+    for (int i = 0; i < 600; ++i) {
+      rast.color(float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2);
+      const int x = i * 37 % 50, y = i * 23 % 36;
+      if (i % 3 == 0) rast.triangle(x, y, x + 13, y + 5, x + 4, y + 11);
+      if (i % 3 == 1) rast.line(x, y, (x * 7) % 63, (y * 5) % 47);
+      if (i % 3 == 2) rast.circle(x + 6, y + 6, i % 6);
+    }
+  }
+  const ExpectedPicture one(record, ExpectedPicture::Ties::asWritten, 1);
+  for (unsigned threads : {2u, 5u, 0u}) {
+    const ExpectedPicture many(record, ExpectedPicture::Ties::asWritten,
+                               threads);
+    EXPECT_TRUE(ascii::sameImage(many.image(), one.image())) << threads;
+    for (unsigned y = 0; y < 48; ++y)
+      for (unsigned x = 0; x < 64; ++x) {
+        ASSERT_EQ(many.count(x, y), one.count(x, y)) << x << ", " << y;
+        ASSERT_EQ(many.lastCall(x, y), one.lastCall(x, y)) << x << ", " << y;
+      }
+  }
+}
+
+// A whole circle around a centre near the edge reaches past the image,
+// where the octant that ran did not: those pixels are left out.
+TEST(ExpectedPicture, LeavesOutPixelsPastTheImage) {
+  Image image(6, 6);
+  Recorder r(image);
+  r.call("circle", {1, 1, 3}, {{1, 4}});
+  const ExpectedPicture expected(r.record());
+  EXPECT_GT(expected.outside(), 0u);
+  EXPECT_EQ(expected.count(1, 4), 1u);
+  EXPECT_EQ(expected.count(4, 1), 1u);
+}
+
+// Writes that named no call are drawn as written: once the record filled
+// up, some of them are not there to draw.
+TEST(ExpectedPicture, IncompleteWhenWritesDrawnAsWrittenWereNotKept) {
+  Image image(3, 4096);
+  Recorder r(image);
+  r.call("scatter", {}, {});
+  WriteRecord& record = const_cast<WriteRecord&>(r.record());
+  for (std::size_t i = 0; i <= WriteRecord::MAX_WRITES; ++i)
+    record.write(image, 0, 0, unsigned(i % 2048) * 2, INK);
+  EXPECT_FALSE(ExpectedPicture(record).complete());
+
+  Image small(4, 4);
+  Recorder lines(small);
+  lines.call("line", {0, 0, 3, 0}, {});
+  EXPECT_TRUE(ExpectedPicture(lines.record()).complete());
+}

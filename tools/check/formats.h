@@ -1,0 +1,53 @@
+#pragma once
+
+// The checker's results for programs: JSON, JUnit XML and TAP 13, written
+// from a summary of each case's verdict. The text a person reads is
+// report.h's.
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/check/report.h"
+
+namespace check {
+
+enum class Format { text, json, junit, tap };
+// "text", "json", "junit" or "tap"; false for anything else.
+bool parseFormat(const std::string& name, Format& format);
+
+// What the formats say about one case.
+struct CaseResult {
+  std::string exercise;            // "line"
+  std::string name;                // "line octant 2"
+  std::vector<std::string> calls;  // "line(10, 10, 13, 19)"
+  bool pass = false;
+  std::size_t missing = 0, extra = 0, twice = 0;
+  // The first pixel of each kind, lowest row first, then leftmost.
+  std::optional<Point> firstMissing, firstExtra, firstTwice;
+  // Why it failed, one line; "" when it passed.
+  std::string message;
+};
+CaseResult resultOf(const Verdict& v);
+
+// One object per case, totals per exercise and over all.
+void writeJson(std::ostream& out, const std::vector<CaseResult>& results);
+// One testsuite per exercise, one testcase per case, a failure with the
+// message; `name` names the whole (the program, or a student), and each
+// testcase's class is "NAME.EXERCISE".
+void writeJunit(std::ostream& out, const std::vector<CaseResult>& results,
+                const std::string& name);
+// TAP version 13: a test line per case, a YAML block after each failure.
+void writeTap(std::ostream& out, const std::vector<CaseResult>& results);
+
+// Passed and total cases of one exercise, in the order line, triangle,
+// circle; exercises without cases are left out.
+struct Totals {
+  std::string exercise;
+  std::size_t passed = 0, total = 0;
+};
+std::vector<Totals> totalsByExercise(const std::vector<CaseResult>& results);
+
+}  // namespace check

@@ -1,0 +1,381 @@
+// The checker's results for programs (JSON, JUnit XML, TAP), read back by
+// the parsers those programs use; its options; and the names and the
+// clean-up of the pictures of --out.
+#include "tools/check/formats.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/rasterizer2d.h"
+#include "tests/temp_folder.h"
+#include "tools/check/check_fixtures.h"
+#include "tools/check/picture_files.h"
+#include "tools/check/text_escape.h"
+
+using namespace check;
+
+namespace {
+
+// The standard output of a shell command, and its exit status.
+struct Ran {
+  int status;
+  std::string out;
+};
+Ran shell(const std::string& command) {
+  Ran ran{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return ran;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    ran.out.append(buffer, n);
+  ran.status = ::pclose(pipe);
+  return ran;
+}
+
+// The number an XPath expression evaluates to in an XML file, by xmllint.
+std::string xpath(const std::string& file, const std::string& expression) {
+  std::string out =
+      shell("xmllint --xpath '" + expression + "' '" + file + "' 2>&1").out;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A Python expression over the JSON file read as `d`.
+std::string python(const std::string& file, const std::string& expression) {
+  const Ran ran =
+      shell("python3 -c 'import json,sys; d = json.load(open(\"" + file +
+            "\", encoding=\"utf-8\")); print(" + expression + ")' 2>&1");
+  return ran.out;
+}
+
+using Formats = TempFolder;
+
+}  // namespace
+
+TEST(CheckEscape, EveryFormatsSpecialBytes) {
+  struct Row {
+    std::string text, json, xml, csv;
+  };
+  const std::vector<Row> rows = {
+      {"plain", "\"plain\"", "plain", "plain"},
+      {"a \"b\" <c> & 'd'", "\"a \\\"b\\\" <c> & 'd'\"",
+       "a &quot;b&quot; &lt;c&gt; &amp; &apos;d&apos;",
+       "\"a \"\"b\"\" <c> & 'd'\""},
+      {"tab\tline\nend\r", "\"tab\\tline\\nend\\r\"",
+       "tab&#9;line&#10;end&#13;", "\"tab\tline\nend\r\""},
+      {std::string("\x01\x1b\x7f", 3), "\"\\u0001\\u001b\\u007f\"",
+       "\\x01\\x1b\\x7f", std::string("\x01\x1b\x7f", 3)},
+      // Not UTF-8: a lone continuation byte, a cut sequence, an overlong
+      // form and a surrogate.
+      {"\x80 \xc3 \xc0\xaf \xed\xa0\x80 \xc3\xa9",
+       "\"\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9\"",
+       "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9",
+       "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9"},
+      {"=SUM(A1)", "\"=SUM(A1)\"", "=SUM(A1)", "'=SUM(A1)"},
+      {"a,b", "\"a,b\"", "a,b", "\"a,b\""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(jsonString(r.text), r.json);
+    EXPECT_EQ(xmlText(r.text), r.xml);
+    EXPECT_EQ(csvField(r.text), r.csv);
+  }
+  EXPECT_EQ(std::string(jsonString(std::string(1, '\0'))), "\"\\u0000\"");
+}
+
+// Every format on the line cases of a primitive that drops each line's
+// end: one entry per case, all but the zero-length line failed, parsed by
+// xmllint and Python.
+TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
+  const std::string json = path("r.json"), junit = path("r.xml"),
+                    tap = path("r.tap");
+  for (const auto& [format, file] :
+       {std::pair{"json", json}, {"junit", junit}, {"tap", tap}}) {
+    const Checked run = checkWith(
+        {"line", "--format", format, "--output", file}, drawAllButTheEnd);
+    EXPECT_EQ(run.status, 1) << format << run.err;
+    EXPECT_EQ(run.out, "") << format << ": all of it in the file";
+  }
+  std::size_t lines = 0, zero = 0;
+  for (const Case& c : builtInCases())
+    if (c.shape == Shape::line && ++lines && c.label == "line zero length")
+      zero = lines;
+  ASSERT_GT(zero, 2u);
+  const std::string all = std::to_string(lines);
+  const std::string failed = std::to_string(lines - 1);
+  EXPECT_EQ(python(json, "len(d[\"cases\"]), d[\"passed\"], d[\"failed\"]"),
+            all + " 1 " + failed + "\n");
+  EXPECT_EQ(python(json, "d[\"exercises\"]"),
+            "[{'exercise': 'line', 'passed': 1, 'failed': " + failed +
+                ", 'total': " + all + "}]\n");
+  EXPECT_EQ(python(json, "d[\"cases\"][1]"),
+            "{'exercise': 'line', 'name': 'line octant 2', 'calls': "
+            "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'missing': 1, "
+            "'extra': 0, 'written_twice': 0, 'first_missing': {'x': 13, 'y': "
+            "19}, 'first_extra': None, 'first_written_twice': None, "
+            "'message': 'end point (13, 19) not written'}\n");
+
+  EXPECT_EQ(xpath(junit, "count(//testsuite)"), "1");
+  EXPECT_EQ(xpath(junit, "count(//testcase)"), all);
+  EXPECT_EQ(xpath(junit, "count(//testcase/failure)"), failed);
+  EXPECT_EQ(xpath(junit, "string(//testcase[2]/failure/@message)"),
+            "end point (13, 19) not written");
+  EXPECT_EQ(xpath(junit, "string(//testsuite/@failures)"), failed);
+
+  const std::string text = read("r.tap");
+  EXPECT_EQ(
+      text.rfind("TAP version 13\n1.." + all + "\nnot ok 1 - line octant 1: ",
+                 0),
+      0u)
+      << text;
+  EXPECT_NE(text.find("\nok " + std::to_string(zero) +
+                      " - line zero length: line(10, 10, 10, 10)\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("not ok 2 - line octant 2: line(10, 10, 13, 19)\n"
+                      "  ---\n  exercise: \"line\"\n"
+                      "  message: \"end point (13, 19) not written\"\n"
+                      "  missing: 1\n  extra: 0\n  written_twice: 0\n"
+                      "  first_missing: [13, 19]\n  first_extra: null\n"
+                      "  first_written_twice: null\n  ...\n"),
+            std::string::npos)
+      << text;
+  const std::string last = "# 1 passed, " + failed + " failed\n";
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
+
+// A primitive's exception text reaches the message as it is: control
+// bytes, bytes that are not UTF-8 and markup must leave both files
+// readable.
+TEST_F(Formats, HostileMessagesStayParsable) {
+  std::string message;
+  // The runner keeps the first line of the text.
+  for (int c = 1; c < 256; ++c)
+    if (c != '\n') message += char(c);
+  message += "]]></failure><x a=\"";
+  const Draw hostile = [&](Image&, const Call&) {
+    throw std::runtime_error(message);
+  };
+  const std::string cases =
+      write("mine.txt", "a <b> & \"c\" d ]]>: line 1 1 5 5\ncircle 9 9 3\n");
+  for (const char* format : {"json", "junit"}) {
+    const Checked run = checkWith(
+        {"--cases", cases, "--format", format, "--output", path(format)},
+        hostile);
+    EXPECT_EQ(run.status, 1) << run.err;
+  }
+  EXPECT_EQ(python(path("json"), "d[\"cases\"][0][\"name\"]"),
+            "a <b> & \"c\" d ]]>\n");
+  EXPECT_EQ(python(path("json"), "len(d[\"cases\"][1][\"message\"])"), "279\n")
+      << "\"threw \", then every byte one character";
+  EXPECT_EQ(shell("xmllint --noout '" + path("junit") + "' 2>&1").out, "");
+  EXPECT_EQ(xpath(path("junit"), "count(//testcase/failure)"), "2");
+  EXPECT_EQ(xpath(path("junit"), "string(//testcase[1]/@name)"),
+            "a <b> & \"c\" d ]]>");
+}
+
+// A grouped pair of triangles that both write their shared diagonal: the
+// case fails as written twice, in every format.
+TEST_F(Formats, GroupedPairWrittenTwice) {
+  const std::string cases =
+      write("mine.txt",
+            "shared diagonal: triangle 4 4 24 4 24 24; triangle 4 4 24 "
+            "24 4 24\n");
+  // Each triangle its own pixels and the diagonal's others too.
+  const Draw diagonalTwice = [](Image& image, const Call& call) {
+    Rasterizer2D rast(image);
+    std::vector<Point> own;
+    for (const Slot& slot : expectationOf(call)) own.push_back(slot[0]);
+    for (int i = 5; i <= 23; ++i)
+      if (std::find(own.begin(), own.end(), Point{i, i}) == own.end())
+        own.push_back({i, i});
+    for (const Point& p : own) rast.rectangle(p.x, p.y, p.x, p.y);
+  };
+  for (const char* format : {"json", "junit"}) {
+    const Checked run = checkWith(
+        {"--cases", cases, "--format", format, "--output", path(format)},
+        diagonalTwice);
+    EXPECT_EQ(run.status, 1) << run.err;
+  }
+  EXPECT_EQ(python(path("json"),
+                   "[(c[\"name\"], c[\"verdict\"], c[\"written_twice\"] > 0, "
+                   "c[\"first_written_twice\"] is not None, \"written twice\" "
+                   "in c[\"message\"], len(c[\"calls\"])) for c in "
+                   "d[\"cases\"]]"),
+            "[('shared diagonal', 'fail', True, True, True, 2)]\n");
+  EXPECT_NE(xpath(path("junit"), "string(//testcase/failure/@message)")
+                .find("written twice"),
+            std::string::npos);
+}
+
+TEST(CheckOptions, BadFormatsAndOutputs) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{
+           {"--format", "xml"},
+           {"--format"},
+           {"--output"},
+           {"--format", "json", "--format", "tap"},
+           {"--output", "a", "--output", "b"},
+           {"--out", "a", "--out", "b"}}) {
+    const Checked run = checkWith(args, drawExpected);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("usage: "), std::string::npos);
+  }
+  EXPECT_NE(checkWith({"--format", "xml"}, drawExpected)
+                .err.find("unknown format \"xml\" (text, json, junit, tap)"),
+            std::string::npos);
+}
+
+// A file that cannot be written is an error, whatever the verdict.
+TEST_F(Formats, UnwritableOutputIsAnError) {
+  for (const std::string& output :
+       {path(""), path("no/such/folder/r.json"), std::string("/dev/null")}) {
+    const Checked run = checkWith(
+        {"circle", "--format", "json", "--output", output}, drawExpected);
+    EXPECT_EQ(run.status, 2) << output;
+    EXPECT_EQ(run.err, "dotloom-check: unable to write " + output + "\n");
+  }
+}
+
+namespace {
+
+// Writes the JSON of the line cases under a file size limit of 128 bytes,
+// and exits with the checker's status.
+[[noreturn]] void jsonUnderFileSizeLimit(const std::string& file) {
+  struct rlimit limit = {128, 128};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const Checked run =
+      checkWith({"line", "--format", "json", "--output", file}, drawExpected);
+  std::fprintf(stderr, "%s", run.err.c_str());
+  std::exit(run.status);
+}
+
+}  // namespace
+
+TEST_F(Formats, OutputPastTheFileSizeLimitIsAnError) {
+  EXPECT_EXIT(jsonUnderFileSizeLimit(path("r.json")),
+              testing::ExitedWithCode(2), "dotloom-check: unable to write ");
+  EXPECT_EQ(entries(), std::vector<std::string>{}) << "no partial file";
+}
+
+TEST_F(Formats, EveryCaseFileRunsInOrderAndEveryBadLineIsReported) {
+  const std::string a = write("a.txt", "circle 9 9 3\nfirst: line 0 0 3 1\n");
+  const std::string b = write("b.txt", "line 1 1 1 1\n");
+  const Checked both =
+      checkWith({"--cases", a, "--cases", b, "line", "circle"}, drawExpected);
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, "PASS " + a +
+                          ":1: circle(9, 9, 3)\nPASS first: line(0, "
+                          "0, 3, 1)\nPASS " +
+                          b +
+                          ":1: line(1, 1, 1, 1)\n"
+                          "3 passed, 0 failed\n");
+
+  const std::string bad = write("bad.txt", "lin 1\nline 1 1 1 1\nline 1\n");
+  const Checked run =
+      checkWith({"--cases", bad, "--cases", path("none.txt"), "--cases", a},
+                drawExpected);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "") << "no case runs";
+  EXPECT_EQ(run.err, bad + ":1: unknown primitive \"lin\"\n" + bad +
+                         ":3: line takes 4 numbers, not 1\n"
+                         "dotloom-check: unable to read " +
+                         path("none.txt") + "\n");
+}
+
+TEST(CheckPictures, SafeStemsAndTheirCollisions) {
+  const std::vector<std::pair<std::string, std::string>> stems = {
+      {"line octant 2", "line-octant-2"},
+      {"ties, shallow", "ties-shallow"},
+      {"mine.txt:3", "mine.txt-3"},
+      {"../../etc/passwd", "etc-passwd"},
+      {"..", "case"},
+      {"", "case"},
+      {"Fan A/B \xc3\xa9t\xc3\xa9", "fan-a-b-t"},
+      {std::string(100, 'x'), std::string(60, 'x')},
+  };
+  for (const auto& [label, stem] : stems) EXPECT_EQ(safeStem(label), stem);
+
+  std::vector<Case> cases = {
+      {"pair", Shape::triangle, {}, "a.txt:1", ""},
+      {"Pair", Shape::triangle, {}, "a.txt:2", ""},
+      {"pair", Shape::triangle, {}, "b.txt:1", ""},
+      {"line octant 1", Shape::line, {}, "", ""},
+      {"mine.txt:4", Shape::line, {}, "mine.txt:4", ""},
+  };
+  namePictures(cases);
+  std::vector<std::string> names;
+  for (const Case& c : cases) names.push_back(c.picture);
+  EXPECT_EQ(names, (std::vector<std::string>{"pair-a.txt-1", "pair-a.txt-2",
+                                             "pair-b.txt-1", "line-octant-1",
+                                             "mine.txt-4"}));
+}
+
+using PictureFiles = TempFolder;
+
+// A second run removes the pictures of cases that now pass, or no longer
+// run, and nothing that it did not write itself.
+TEST_F(PictureFiles, StalePicturesGoOthersStay) {
+  const std::string out = path("out");
+  ASSERT_EQ(checkWith({"line", "--out", out}, drawAllButTheEnd).status, 1);
+  EXPECT_TRUE(std::filesystem::exists(out + "/line-octant-2-actual.png"));
+  // The teacher's own files, one of them named like a picture.
+  std::ofstream(out + "/notes.txt") << "mine";
+  std::ofstream(out + "/mine-expected.png") << "mine";
+  std::ofstream(path("outside-expected.png")) << "outside";
+  // A list edited to name files outside the folder and files of other
+  // forms.
+  std::ofstream(out + "/" + PICTURE_LIST, std::ios::app)
+      << "../outside-expected.png\nnotes.txt\n\n";
+
+  const std::string cases =
+      write("mine.txt", "line octant 2: line 10 10 13 19\n");
+  ASSERT_EQ(
+      checkWith({"--cases", cases, "--out", out}, drawAllButTheEnd).status, 1);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    left.push_back(entry.path().filename().native());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(
+      left,
+      (std::vector<std::string>{
+          ".dotloom-check-pictures", "index.html", "line-octant-2-actual.png",
+          "line-octant-2-difference.png", "line-octant-2-expected.png",
+          "mine-expected.png", "notes.txt"}));
+  EXPECT_TRUE(std::filesystem::exists(path("outside-expected.png")));
+
+  ASSERT_EQ(checkWith({"--cases", cases, "--out", out}, drawExpected).status,
+            0);
+  EXPECT_FALSE(std::filesystem::exists(out + "/line-octant-2-actual.png"));
+  EXPECT_TRUE(std::filesystem::exists(out + "/mine-expected.png"));
+}
+
+// A case's pictures keep their names whichever exercises run.
+TEST_F(PictureFiles, NamesStayWithAFilter) {
+  const std::string a = write("a.txt", "same: circle 9 9 3\n");
+  const std::string b = write("b.txt", "same: line 0 0 9 4\n");
+  ASSERT_EQ(checkWith({"--cases", a, "--cases", b, "--out", path("all")},
+                      drawAllButTheEnd)
+                .status,
+            1);
+  ASSERT_EQ(
+      checkWith({"--cases", a, "--cases", b, "line", "--out", path("line")},
+                drawAllButTheEnd)
+          .status,
+      1);
+  const std::string name = safeStem("same-" + b + ":1") + "-expected.png";
+  EXPECT_TRUE(std::filesystem::exists(path("all/" + name))) << name;
+  EXPECT_TRUE(std::filesystem::exists(path("line/" + name))) << name;
+}

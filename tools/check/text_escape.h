@@ -1,0 +1,31 @@
+#pragma once
+
+// Text made safe for the formats the tools write: JSON strings, XML, HTML
+// and CSV fields. Case names and messages come from files and from a
+// learner's program, so they may hold any bytes: each function first
+// replaces bytes that are not UTF-8 with U+FFFD.
+
+#include <string>
+
+namespace check {
+
+// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD.
+std::string validUtf8(const std::string& text);
+
+// A JSON string, quotes included: "a \"b\"\n" with control bytes as \u00XX.
+std::string jsonString(const std::string& text);
+
+// XML character data or an attribute value (quotes escaped too). XML 1.0
+// has no way to write control bytes other than tab, newline and carriage
+// return, so each shows as the text \xNN; in an attribute tab, newline and
+// carriage return become character references, which a parser keeps.
+std::string xmlText(const std::string& text);
+
+// HTML text or an attribute value in double quotes.
+std::string htmlText(const std::string& text);
+
+// One CSV field: quoted when it holds a comma, a quote or a line break,
+// and prefixed with ' when a spreadsheet would read it as a formula.
+std::string csvField(const std::string& text);
+
+}  // namespace check

@@ -1,0 +1,406 @@
+// dotloom-grade on classes made from the project's own exercise file (as
+// shipped, with a syntax error, with a triangle that never returns),
+// judged against what the checker says of that file in-process; its
+// parts on hand-made input.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/temp_folder.h"
+#include "tools/check/checker.h"
+#include "tools/check/formats.h"
+#include "tools/grade/json_read.h"
+#include "tools/grade/student_build.h"
+#include "tools/grade/submissions.h"
+
+namespace {
+
+std::string exerciseFile() {
+  std::ifstream in(DOTLOOM_SOURCE_DIR "/common/rasterizer2d.cpp");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The exercise file with a triangle that never returns.
+std::string loopingTriangle() {
+  std::string text = exerciseFile();
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(
+      text, m,
+      std::regex(R"(void Rasterizer2D::\w*[tT]riangle\([^)]*\)\s*\{)")));
+  return text.insert(std::size_t(m.position(0) + m.length(0)),
+                     "\n  for (volatile int i = 0;; i = i + 1) {\n  }\n");
+}
+
+struct Ran {
+  int status;
+  std::string out;
+};
+Ran shell(const std::string& command) {
+  Ran ran{-1, ""};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  std::size_t n;
+  while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    ran.out.append(buffer, n);
+  if (pipe) ran.status = ::pclose(pipe);
+  return ran;
+}
+
+// What an XPath expression gives in an XML file, by xmllint.
+std::string xpath(const std::string& file, const std::string& expression) {
+  std::string out =
+      shell("xmllint --xpath '" + expression + "' '" + file + "' 2>&1").out;
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+Ran runGrader(const std::string& args) {
+  const Ran ran = shell(std::string(DOTLOOM_GRADE) + " " + args + " 2>&1");
+  return {WIFEXITED(ran.status) ? WEXITSTATUS(ran.status) : -1, ran.out};
+}
+
+// "passed/total" of each exercise in the checker's own verdict on the
+// project's primitives, for the cases of `files`.
+std::vector<std::string> checkerScores(const std::vector<std::string>& files) {
+  std::ostringstream out, err;
+  std::vector<std::string> args = {"--format", "json"};
+  for (const std::string& f : files) args.insert(args.end(), {"--cases", f});
+  check::runChecker(args, check::drawWithRasterizer, out, err);
+  std::vector<check::CaseResult> results;
+  EXPECT_TRUE(grade::readResults(out.str(), results)) << out.str() << err.str();
+  std::vector<std::string> scores;
+  for (const char* e : {"line", "triangle", "circle"}) {
+    std::size_t passed = 0, total = 0;
+    for (const check::CaseResult& r : results)
+      if (r.exercise == e) {
+        ++total;
+        passed += r.pass;
+      }
+    scores.push_back(std::to_string(passed) + "/" + std::to_string(total));
+  }
+  return scores;
+}
+
+class Grade : public TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    // The students' user (nobody, under root) must enter the class folder.
+    std::filesystem::permissions(m_dir, std::filesystem::perms(0755));
+    std::filesystem::create_directories(path("class/syntax"));
+    std::filesystem::create_directories(path("class/empty"));
+    write("class/as-shipped.cpp", exerciseFile());
+    write("class/syntax/rasterizer2d.cpp", exerciseFile() + "\nnot C++\n");
+    write("class/loops.cpp", loopingTriangle());
+    write("class/notes.txt", "not a submission\n");
+    cases = write("mine.txt",
+                  "line 2 3 40 17\n"
+                  "steep: line 10 10 13 19\n"
+                  "pair: triangle 0 0 20 0 0 20; triangle 20 0 20 20 0 20\n"
+                  "triangle 10 10 30 14 16 28\n"
+                  "circle 20 20 0\n");
+  }
+  std::string cases;
+};
+
+}  // namespace
+
+TEST_F(Grade, AClassGradedWithTheTeachersCases) {
+  const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                            " --cases " + cases + " --jobs 4");
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  EXPECT_NE(ran.out.find("skipped notes.txt"), std::string::npos) << ran.out;
+
+  const std::vector<std::string> s = checkerScores({cases});
+  const auto total = [](const std::vector<std::string>& scores) {
+    int passed = 0, all = 0;
+    for (const std::string& score : scores) {
+      passed += std::stoi(score);
+      all += std::stoi(score.substr(score.find('/') + 1));
+    }
+    return std::to_string(passed) + "/" + std::to_string(all);
+  };
+  const std::vector<std::string> loops = {
+      s[0], "0/" + s[1].substr(s[1].find('/') + 1), s[2]};
+  EXPECT_EQ(read("out/grades.csv"),
+            "student,line,triangle,circle,total,status\n"
+            "as-shipped," +
+                s[0] + "," + s[1] + "," + s[2] + "," + total(s) +
+                ",ok\n"
+                "empty,0/2,0/2,0/1,0/5,no rasterizer2d.cpp\n"
+                "loops," +
+                loops[0] + "," + loops[1] + "," + loops[2] + "," +
+                total(loops) +
+                ",ok\n"
+                "syntax,0/2,0/2,0/1,0/5,does not compile\n");
+
+  // One testcase per case in every student's JUnit file, failures with the
+  // verdict's message.
+  for (const char* student : {"as-shipped", "empty", "loops", "syntax"}) {
+    const std::string junit =
+        path(std::string("out/students/") + student + "/junit.xml");
+    EXPECT_EQ(xpath(junit, "count(//testcase)"), "5") << student;
+  }
+  EXPECT_EQ(xpath(path("out/students/loops/junit.xml"),
+                  "string(//testcase[@name=\"pair\"]/failure/@message)"),
+            "timed out");
+  const std::string syntax = read("out/students/syntax/build.html");
+  EXPECT_TRUE(std::regex_search(
+      syntax, std::regex("<b>common/rasterizer2d.cpp:[0-9]+:[0-9]+: error: ")))
+      << syntax;
+
+  EXPECT_EQ(shell("python3 -c 'import json; d = json.load(open(\"" +
+                  path("out/grades.json") +
+                  "\")); print([(s[\"student\"], s[\"status\"], "
+                  "s[\"total\"]) for s in d[\"students\"]])'")
+                .out,
+            "[('as-shipped', 'ok', 5), ('empty', 'no rasterizer2d.cpp', 5), "
+            "('loops', 'ok', 5), ('syntax', 'does not compile', 5)]\n");
+  // Every link of the class page leads to a file.
+  const std::string page = read("out/index.html");
+  std::smatch m;
+  int links = 0;
+  for (auto at = page.cbegin();
+       std::regex_search(at, page.cend(), m, std::regex("href=\"([^\"]+)\""));
+       at = m.suffix().first, ++links)
+    EXPECT_TRUE(std::filesystem::exists(path("out/" + m[1].str()))) << m[1];
+  EXPECT_EQ(links, 4 * 2 + 2);
+}
+
+// A second run builds nothing that it built before; a changed submission
+// is built again; the cases may change between runs.
+TEST_F(Grade, RebuildsOnlyWhatChanged) {
+  const std::string out = " --out " + path("out") + " --jobs 2";
+  std::filesystem::remove(path("class/loops.cpp"));
+  ASSERT_EQ(runGrader(path("class") + out + " --cases " + cases).status, 0);
+  const std::string binary = path("out/build/as-shipped/out/dotloom-check");
+  const auto built = std::filesystem::last_write_time(binary);
+  const auto syntaxStamp =
+      std::filesystem::last_write_time(path("out/build/syntax/stamp"));
+
+  const std::string more = write("more.txt", "circle 30 30 5\n");
+  const Ran again =
+      runGrader(path("class") + out + " --cases " + cases + " --cases " + more);
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(std::filesystem::last_write_time(binary), built);
+  EXPECT_EQ(std::filesystem::last_write_time(path("out/build/syntax/stamp")),
+            syntaxStamp)
+      << "a failed build is not tried again either";
+  EXPECT_NE(read("out/grades.csv").find("\nsyntax,0/2,0/2,0/2,0/6,"),
+            std::string::npos)
+      << "both files' cases";
+
+  write("class/as-shipped.cpp", exerciseFile() + "\n// changed\n");
+  ASSERT_EQ(runGrader(path("class") + out).status, 0);
+  EXPECT_NE(std::filesystem::last_write_time(binary), built);
+  const std::vector<std::string> builtIn = checkerScores({});
+  std::string none = "\nsyntax";
+  int all = 0;
+  for (const std::string& score : builtIn) {
+    const std::string total = score.substr(score.find('/') + 1);
+    none += ",0/" + total;
+    all += std::stoi(total);
+  }
+  EXPECT_NE(
+      read("out/grades.csv")
+          .find(none + ",0/" + std::to_string(all) + ",does not compile\n"),
+      std::string::npos)
+      << "the built-in cases";
+}
+
+TEST_F(Grade, UsageCaseFileAndKitErrors) {
+  const std::string bad =
+      write("bad.txt", "lin 1 2\nline 1 1 5 5\ncircle 1 1 5\n");
+  const std::vector<std::pair<std::string, std::string>> runs = {
+      {"", "dotloom-grade: no SUBMISSIONS folder\n"},
+      {path("class"), "dotloom-grade: no --out DIR\n"},
+      {path("class") + " --out x --jobs 0", "--jobs takes 1 to 256\n"},
+      {path("class") + " --out x --bogus 1", "unknown argument \"--bogus\"\n"},
+      {path("class") + " --out " + path("out") + " --cases " + bad,
+       bad + ":1: unknown primitive \"lin\"\n" + bad +
+           ":3: circle(1, 1, 5) reaches below 0 (the image starts at 0)\n"},
+      {path("class") + " --out " + path("out") + " --kit " + path("none"),
+       "dotloom-grade: no grading kit at " + path("none") +
+           "/kit.txt (see --kit)\n"},
+      {path("none") + " --out " + path("out"),
+       "dotloom-grade: unable to read " + path("none") + "\n"},
+  };
+  for (const auto& [args, message] : runs) {
+    const Ran ran = runGrader(args);
+    EXPECT_EQ(ran.status, 2) << args;
+    EXPECT_NE(ran.out.find(message), std::string::npos) << args << "\n"
+                                                        << ran.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("out/build"))) << "nothing built";
+}
+
+// Under root, the students' code runs as nobody: it can write neither
+// the class's files nor another student's built checker.
+TEST_F(Grade, UnderRootStudentsRunAsNobody) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and nobody";
+  std::filesystem::remove(path("class/loops.cpp"));
+  // Runs before main in the student's checker.
+  write("class/mallory.cpp",
+        exerciseFile() +
+            "\n#include <fstream>\n#include <unistd.h>\n"
+            "namespace {\nconst bool tried = [] {\n"
+            "  std::ofstream(\"" +
+            path("out/students/mallory/report/uid") +
+            "\") << ::getuid();\n"
+            "  std::ofstream(\"" +
+            path("out/mallory-was-here") +
+            "\") << 1;\n"
+            "  std::ofstream(\"" +
+            path("out/build/as-shipped/out/dotloom-check") +
+            "\") << 1;\n"
+            "  return true;\n}();\n}\n");
+  const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                            " --cases " + cases + " --jobs 1");
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(read("out/students/mallory/report/uid"),
+            std::to_string(nobody->pw_uid));
+  EXPECT_FALSE(std::filesystem::exists(path("out/mallory-was-here")));
+  EXPECT_GT(std::filesystem::file_size(
+                path("out/build/as-shipped/out/dotloom-check")),
+            1000u);
+  EXPECT_NE(read("out/grades.csv").find("\nmallory,"), std::string::npos);
+}
+
+namespace {
+
+// The processes whose command line mentions `text`.
+int processesMentioning(const std::string& text) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::stringstream line;
+    line << in.rdbuf();
+    count += line.str().find(text) != std::string::npos;
+  }
+  return count;
+}
+
+}  // namespace
+
+// SIGTERM while a student's checker runs ends the grader, and every
+// process it started with it.
+TEST_F(Grade, SignalEndsTheGraderAndItsChildren) {
+  std::filesystem::remove_all(path("class"));
+  std::filesystem::create_directories(path("class"));
+  write("class/loops.cpp", loopingTriangle());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string out = path("out");
+    ::execl(DOTLOOM_GRADE, DOTLOOM_GRADE, path("class").c_str(), "--out",
+            out.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string checker = path("out/build/loops/out/dotloom-check");
+  for (int i = 0; i < 600 && processesMentioning(checker) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GT(processesMentioning(checker), 0) << "the checker never ran";
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+      << status;
+  for (int i = 0; i < 100 && processesMentioning(checker) > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(processesMentioning(checker), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("out/grades.csv")));
+}
+
+TEST(GradeParts, FirstErrorOfACompilersOutput) {
+  const std::vector<std::pair<std::string, std::string>> logs = {
+      {"/b/s/rasterizer2d.cpp: In function 'void f()':\n"
+       "/b/s/rasterizer2d.cpp:3:1: error: 'x' was not declared\n"
+       "/b/s/rasterizer2d.cpp:4:1: error: second\n",
+       "rasterizer2d.cpp:3:1: error: 'x' was not declared"},
+      {"/usr/bin/ld: out/rasterizer2d.o: in function `f':\n"
+       "rasterizer2d.cpp:(.text+0x5): undefined reference to `g()'\n"
+       "collect2: error: ld returned 1 exit status\n",
+       "rasterizer2d.cpp:(.text+0x5): undefined reference to `g()'"},
+      {"/usr/bin/ld: kit.a(main.cpp.o): in function `main':\n"
+       "main.cpp:(.text+0x0): multiple definition of `main'; "
+       "out/rasterizer2d.o:rasterizer2d.cpp:(.text+0x0): first defined here\n"
+       "collect2: error: ld returned 1 exit status\n",
+       "main.cpp:(.text+0x0): multiple definition of `main'; "
+       "out/rasterizer2d.o:rasterizer2d.cpp:(.text+0x0): first defined here"},
+      {"\nKilled signal terminated program cc1plus\n",
+       "Killed signal terminated program cc1plus"},
+      {"", ""},
+  };
+  for (const auto& [log, first] : logs)
+    EXPECT_EQ(grade::firstError(grade::withoutFolder(log, "/b/s")), first)
+        << log;
+}
+
+// What a student's checker prints is read as untrusted input.
+TEST(GradeParts, CheckerResultsReadBackOrRefused) {
+  std::ostringstream json;
+  check::CaseResult r;
+  r.exercise = "line";
+  r.name = std::string("a\x01\"\\\xff", 5);
+  r.calls = {"line(1, 2, 3, 4)"};
+  r.missing = 2;
+  r.firstMissing = check::Point{3, 4};
+  r.message = "2 missing, 0 extra";
+  check::CaseResult passed;
+  passed.exercise = "circle";
+  passed.pass = true;
+  check::writeJson(json, {r, passed});
+  std::vector<check::CaseResult> back;
+  ASSERT_TRUE(grade::readResults(json.str(), back)) << json.str();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].name, "a\x01\"\\\xEF\xBF\xBD");
+  EXPECT_EQ(back[0].missing, 2u);
+  EXPECT_EQ(back[0].firstMissing->y, 4);
+  EXPECT_FALSE(back[0].pass);
+  EXPECT_TRUE(back[1].pass);
+
+  for (const std::string& bad :
+       {std::string(""), std::string("{"), std::string("[]"),
+        std::string("{\"cases\": 3}"), std::string("{\"cases\": [{}]}"),
+        std::string(100000, '['), json.str() + "x",
+        json.str().substr(0, json.str().size() / 2)})
+    EXPECT_FALSE(grade::readResults(bad, back)) << bad.substr(0, 40);
+}
+
+TEST_F(Grade, SubmissionsAndTheirNames) {
+  std::filesystem::create_directories(path("class/Amy/common"));
+  write("class/Amy/common/rasterizer2d.cpp", "");
+  write("class/amy.cpp", "");
+  write("class/.hidden.cpp", "");
+  std::vector<grade::Student> students;
+  std::vector<std::string> skipped;
+  std::string error;
+  ASSERT_TRUE(grade::listSubmissions(path("class"), students, skipped, error));
+  std::vector<std::string> seen;
+  for (const grade::Student& s : students)
+    seen.push_back(
+        s.name + " " + s.folder + " " +
+        (s.source.empty() ? "-" : s.source.substr(m_dir.string().size())));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Amy amy /class/Amy/common/rasterizer2d.cpp",
+                      "amy amy-2 /class/amy.cpp",
+                      "as-shipped as-shipped /class/as-shipped.cpp",
+                      "empty empty -", "loops loops /class/loops.cpp",
+                      "syntax syntax /class/syntax/rasterizer2d.cpp"}));
+  EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
+}

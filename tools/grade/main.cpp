@@ -1,0 +1,14 @@
+// dotloom-grade: grades a class's rasterizer2d.cpp files with the project's
+// own checker. See grader.h.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/grade/grader.h"
+#include "tools/grade/process.h"
+
+int main(int argc, char** argv) {
+  grade::killChildrenOnSignals();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return grade::runGrader(args, std::cout, std::cerr);
+}

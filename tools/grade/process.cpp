@@ -1,0 +1,263 @@
+#include "tools/grade/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace grade {
+
+namespace {
+
+std::mutex groupsMutex;
+std::set<pid_t> groups;  // process groups started and not yet reaped
+
+// The processes `uid` runs now, counted in /proc.
+unsigned processesOf(unsigned uid) {
+  unsigned count = 0;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return 0;
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string name = entry->d_name;
+    if (name.empty() ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    struct stat status;
+    if (::stat(("/proc/" + name).c_str(), &status) == 0 && status.st_uid == uid)
+      ++count;
+  }
+  ::closedir(proc);
+  return count;
+}
+
+void setLimit(int resource, rlim_t value) {
+  struct rlimit limit = {value, value};
+  ::setrlimit(resource, &limit);
+}
+
+// In the child, between fork and exec: only calls that are safe there.
+[[noreturn]] void startChild(char* const* argv, const char* folder,
+                             const Limits& limits, rlim_t processes,
+                             const std::optional<User>& user, int in, int out,
+                             int err, const std::string& failure) {
+  ::setpgid(0, 0);
+  ::dup2(in, STDIN_FILENO);
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(err, STDERR_FILENO);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) ::signal(sig, SIG_DFL);
+  setLimit(RLIMIT_CORE, 0);
+  // CPU time per process: a process that escapes the group still stops.
+  setLimit(RLIMIT_CPU, rlim_t(limits.time.count()) + 1);
+  if (limits.memory) setLimit(RLIMIT_AS, limits.memory);
+  if (limits.fileSize) setLimit(RLIMIT_FSIZE, limits.fileSize);
+  if (processes) setLimit(RLIMIT_NPROC, processes);
+  const bool dropped =
+      !user || (::setgroups(0, nullptr) == 0 && ::setgid(user->gid) == 0 &&
+                ::setuid(user->uid) == 0);
+  if (dropped && ::chdir(folder) == 0) ::execvp(argv[0], argv);
+  if (::write(err, failure.data(), failure.size()) < 0) ::_exit(126);
+  ::_exit(127);
+}
+
+}  // namespace
+
+std::optional<User> unprivilegedUser(const std::string& name,
+                                     std::string& error) {
+  if (::geteuid() != 0) {
+    if (!name.empty()) error = "--user needs the grader to run as root";
+    return std::nullopt;
+  }
+  const std::string wanted = name.empty() ? "nobody" : name;
+  const passwd* entry = ::getpwnam(wanted.c_str());
+  if (!entry || entry->pw_uid == 0) {
+    // Without a nobody the students run as root; a named user must exist.
+    if (!name.empty()) error = "no such user \"" + name + "\" (or it is root)";
+    return std::nullopt;
+  }
+  return User{unsigned(entry->pw_uid), unsigned(entry->pw_gid), wanted};
+}
+
+Ran run(const std::vector<std::string>& argv, const std::string& folder,
+        const Limits& limits, const std::optional<User>& user,
+        std::size_t outCap, std::size_t errCap) {
+  Ran ran;
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const std::string failure = "unable to run " + argv.at(0) + "\n";
+  const rlim_t processes =
+      limits.processes
+          ? processesOf(user ? user->uid : ::getuid()) + limits.processes
+          : 0;
+
+  int out[2], err[2];
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in < 0) return ran;
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in);
+    return ran;
+  }
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(in);
+    ::close(out[0]);
+    ::close(out[1]);
+    return ran;
+  }
+  pid_t pid;
+  {
+    // Registered before any signal can find it unregistered.
+    std::lock_guard<std::mutex> lock(groupsMutex);
+    pid = ::fork();
+    if (pid == 0)
+      startChild(args.data(), folder.c_str(), limits, processes, user, in,
+                 out[1], err[1], failure);
+    if (pid > 0) {
+      ::setpgid(pid, pid);
+      groups.insert(pid);
+    }
+  }
+  ::close(in);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid < 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    return ran;
+  }
+  ran.started = true;
+
+  const auto deadline = std::chrono::steady_clock::now() + limits.time;
+  const auto remaining = [&] {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return int(std::max<long long>(0, left.count()));
+  };
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    const int ready = ::poll(fds, 2, remaining());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      ran.timedOut = true;
+      break;
+    }
+    for (pollfd& p : fds) {
+      if (p.fd < 0 || p.revents == 0) continue;
+      char buffer[65536];
+      const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(p.fd);
+        p.fd = -1;
+        continue;
+      }
+      std::string& into = p.fd == out[0] ? ran.out : ran.err;
+      const std::size_t cap = p.fd == out[0] ? outCap : errCap;
+      into.append(buffer,
+                  std::min(std::size_t(n), cap - std::min(cap, into.size())));
+    }
+  }
+  for (const pollfd& p : fds)
+    if (p.fd >= 0) ::close(p.fd);
+
+  int status = 0;
+  while (!ran.timedOut) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (remaining() == 0)
+      ran.timedOut = true;
+    else
+      ::usleep(2000);
+  }
+  // Whatever the program left running in its group goes with it.
+  ::kill(-pid, SIGKILL);
+  if (ran.timedOut)
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  {
+    std::lock_guard<std::mutex> lock(groupsMutex);
+    groups.erase(pid);
+  }
+  if (ran.timedOut) return ran;
+  if (WIFEXITED(status)) ran.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ran.signal = WTERMSIG(status);
+  return ran;
+}
+
+namespace {
+
+unsigned treeUid, treeGid;
+
+int chownEntry(const char* path, const struct stat*, int, FTW*) {
+  ::lchown(path, treeUid, treeGid);
+  return 0;
+}
+
+}  // namespace
+
+void chownTree(const std::string& path, unsigned uid, unsigned gid) {
+  static std::mutex mutex;  // nftw's callback takes no argument of ours
+  std::lock_guard<std::mutex> lock(mutex);
+  treeUid = uid;
+  treeGid = gid;
+  ::nftw(path.c_str(), chownEntry, 16, FTW_PHYS);
+}
+
+bool userCanRead(const User& user, const std::string& path) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                         ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0;
+    ::_exit(dropped && ::access(path.c_str(), R_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0) return false;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void reclaimTree(const std::string& path) {
+  chownTree(path, ::geteuid(), ::getegid());
+}
+
+void killChildrenOnSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals] {
+    int sig = 0;
+    while (::sigwait(&signals, &sig) != 0) {
+    }
+    std::lock_guard<std::mutex> lock(groupsMutex);
+    for (const pid_t group : groups) ::kill(-group, SIGKILL);
+    ::_exit(128 + sig);
+  }).detach();
+}
+
+std::string selfPath() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, std::size_t(n)) : "";
+}
+
+}  // namespace grade

@@ -1,0 +1,64 @@
+#pragma once
+
+// The grader's calls to the operating system, all in this file: programs
+// run with limits in a process group of their own, as another user when
+// the grader runs as root, and killed as a group on a time limit or when
+// the grader itself is interrupted.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grade {
+
+struct User {
+  unsigned uid, gid;
+  std::string name;
+};
+// The user the students' builds and cases run as: `name` ("nobody" when
+// empty) when the grader runs as root, none otherwise. `error` is set when
+// a named user cannot be used.
+std::optional<User> unprivilegedUser(const std::string& name,
+                                     std::string& error);
+
+struct Limits {
+  std::chrono::seconds time{60};  // wall clock, for the whole group
+  unsigned long long memory = 0;  // address space in bytes; 0: no limit
+  unsigned long long fileSize = 0;
+  unsigned processes = 0;  // more than the user runs already
+};
+
+struct Ran {
+  bool started = false, timedOut = false;
+  int exitStatus = -1;   // when it exited
+  int signal = 0;        // when a signal ended it
+  std::string out, err;  // up to the caps given
+};
+
+// Runs `argv` in `folder`, with no core files, standard input empty,
+// standard output and error kept up to `outCap` and `errCap` bytes.
+Ran run(const std::vector<std::string>& argv, const std::string& folder,
+        const Limits& limits, const std::optional<User>& user,
+        std::size_t outCap, std::size_t errCap);
+
+// Gives `path` and everything below it to `uid`:`gid` (links themselves,
+// never what they point to).
+void chownTree(const std::string& path, unsigned uid, unsigned gid);
+
+// Whether `user` may read `path`, every folder on the way included.
+bool userCanRead(const User& user, const std::string& path);
+
+// Gives `path` and everything below it back to the grader's own user.
+void reclaimTree(const std::string& path);
+
+// Starts a thread that, on SIGINT or SIGTERM, kills every group that run
+// has started and not yet reaped, then ends the grader with 128 + the
+// signal. Call once, before starting any other thread.
+void killChildrenOnSignals();
+
+// The full path of the running program.
+std::string selfPath();
+
+}  // namespace grade

@@ -1,0 +1,164 @@
+#include "tools/grade/student_build.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_write.h"
+
+namespace grade {
+
+namespace {
+
+const char* const STATUS_WORDS[] = {"ok", "does-not-compile", "timed-out"};
+
+std::string fnv1a(const std::string& bytes) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(hash));
+  return text;
+}
+
+bool readSource(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    content.write(buffer, in.gcount());
+    if (std::size_t(content.tellp()) > MAX_SOURCE) return false;
+  }
+  text = content.str();
+  return !in.bad();
+}
+
+// The verdict of the last build in `folder`, when it was of the same
+// source with the same kit.
+bool lastBuild(const std::string& folder, const std::string& stamp,
+               Build& build) {
+  std::ifstream in(folder + "/stamp", std::ios::binary);
+  std::string hash, status;
+  if (!std::getline(in, hash) || hash != stamp || !std::getline(in, status) ||
+      !std::getline(in, build.firstError))
+    return false;
+  std::ostringstream log;
+  log << in.rdbuf();
+  build.log = log.str();
+  for (int s = 0; s < 3; ++s)
+    if (status == STATUS_WORDS[s]) build.status = Build::Status(s);
+  build.checker = folder + "/out/dotloom-check";
+  struct stat binary;
+  return status != "ok" || ::stat(build.checker.c_str(), &binary) == 0;
+}
+
+}  // namespace
+
+std::string withoutFolder(std::string text, const std::string& folder) {
+  for (std::size_t at; (at = text.find(folder + "/")) != std::string::npos;)
+    text.erase(at, folder.size() + 1);
+  return text;
+}
+
+std::string firstError(const std::string& log) {
+  std::istringstream lines(log);
+  std::string line, first;
+  while (std::getline(lines, line)) {
+    if (first.empty() && !line.empty()) first = line;
+    if (line.find("error") != std::string::npos ||
+        line.find("undefined reference") != std::string::npos ||
+        line.find("multiple definition") != std::string::npos) {
+      first = line;
+      break;
+    }
+  }
+  return first;
+}
+
+Build buildStudent(const Kit& kit, const std::string& source,
+                   const std::string& folder, std::chrono::seconds timeLimit,
+                   const std::optional<User>& user) {
+  Build build;
+  std::string text;
+  if (!readSource(source, text)) {
+    build.firstError = "unable to read the submission, or larger than 1 MiB";
+    return build;
+  }
+  const std::string stamp = fnv1a(kit.identity + "\n" + text);
+  if (lastBuild(folder, stamp, build)) {
+    build.reused = true;
+    return build;
+  }
+  build = Build{};
+  std::error_code code;
+  std::filesystem::create_directories(folder + "/out", code);
+  std::filesystem::create_directories(folder + "/common", code);
+  // Where the unit's #include "common/rasterizer2d.cpp" finds it.
+  if (code ||
+      !filewrite::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
+    build.firstError = "unable to write into " + folder;
+    return build;
+  }
+  if (user) chownTree(folder + "/out", user->uid, user->gid);
+
+  Limits limits;
+  limits.memory = 4ull << 30;
+  limits.fileSize = 512ull << 20;
+  limits.processes = 32;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> compile = {kit.compiler};
+  compile.insert(compile.end(), kit.compileFlags.begin(),
+                 kit.compileFlags.end());
+  std::vector<std::string> link = compile;
+  compile.insert(compile.end(), {"-I", folder, "-I", kit.include, "-c",
+                                 kit.unit, "-o", "out/rasterizer2d.o"});
+  link.insert(link.end(), kit.linkFlags.begin(), kit.linkFlags.end());
+  link.push_back("out/rasterizer2d.o");
+  link.push_back(kit.archive);
+  link.insert(link.end(), kit.libraries.begin(), kit.libraries.end());
+  link.push_back("-o");
+  link.push_back("out/dotloom-check");
+
+  for (const auto* step : {&compile, &link}) {
+    const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - start);
+    limits.time = std::max(std::chrono::seconds(1), timeLimit - spent);
+    const Ran ran = run(*step, folder, limits, user, 0, 256 << 10);
+    build.log += withoutFolder(ran.err, folder);
+    if (ran.timedOut) {
+      build.status = Build::timedOut;
+      build.firstError = "the build took longer than " +
+                         std::to_string(timeLimit.count()) + " s";
+      break;
+    }
+    if (!ran.started || ran.exitStatus != 0) {
+      build.status = Build::doesNotCompile;
+      build.firstError = firstError(build.log);
+      if (build.firstError.empty())
+        build.firstError = ran.started ? "the compiler failed"
+                                       : "unable to start the compiler";
+      break;
+    }
+    build.status = Build::ok;
+  }
+  // Built, the program is the grader's: no student's process may change it.
+  if (user) reclaimTree(folder + "/out");
+  if (build.status == Build::ok) build.checker = folder + "/out/dotloom-check";
+  // A build that ran out of time is tried again next time.
+  if (build.status != Build::timedOut)
+    filewrite::replaceFile(folder + "/stamp",
+                           stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
+                               build.firstError + "\n" + build.log);
+  return build;
+}
+
+}  // namespace grade

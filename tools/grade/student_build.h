@@ -1,0 +1,40 @@
+#pragma once
+
+// Builds one student's rasterizer2d.cpp, alone, into a dotloom-check of
+// its own: one compile and one link against the kit, in a build folder of
+// its own. A second build of the same file with the same kit reuses the
+// first, and its verdict.
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tools/grade/kit.h"
+#include "tools/grade/process.h"
+
+namespace grade {
+
+struct Build {
+  enum Status { ok, doesNotCompile, timedOut } status = doesNotCompile;
+  std::string checker;     // the program, when ok
+  std::string firstError;  // "rasterizer2d.cpp:3:1: error: ...", when not
+  std::string log;         // what the compiler and linker said
+  bool reused = false;
+};
+
+// Source files larger than this are refused.
+constexpr std::size_t MAX_SOURCE = 1 << 20;
+
+// `folder` is the student's build folder. The compiler runs as `user`,
+// when there is one, writing only into folder/out, which is given back to
+// the grader's user afterwards.
+Build buildStudent(const Kit& kit, const std::string& source,
+                   const std::string& folder, std::chrono::seconds timeLimit,
+                   const std::optional<User>& user);
+
+// `text` with the build folder left out of its file names.
+std::string withoutFolder(std::string text, const std::string& folder);
+// The first line of a compiler's output that reports an error.
+std::string firstError(const std::string& log);
+
+}  // namespace grade

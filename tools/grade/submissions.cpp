@@ -1,0 +1,71 @@
+#include "tools/grade/submissions.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tools/check/picture_files.h"
+
+namespace grade {
+
+namespace {
+
+bool isFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() > tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool listSubmissions(const std::string& folder, std::vector<Student>& students,
+                     std::vector<std::string>& skipped, std::string& error) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    error = "unable to read " + folder;
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir))
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+
+  students.clear();
+  std::set<std::string> folders;
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    Student s;
+    if (isFolder(path)) {
+      s.name = name;
+      for (const char* place :
+           {"/rasterizer2d.cpp", "/common/rasterizer2d.cpp"})
+        if (s.source.empty() && isFile(path + place)) s.source = path + place;
+    } else if (endsWith(name, ".cpp") && isFile(path)) {
+      s.name = name.substr(0, name.size() - 4);
+      s.source = path;
+    } else {
+      skipped.push_back(name);
+      continue;
+    }
+    const std::string stem = check::safeStem(s.name);
+    s.folder = stem;
+    for (int n = 2; !folders.insert(s.folder).second; ++n)
+      s.folder = stem + "-" + std::to_string(n);
+    students.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace grade

@@ -1,0 +1,24 @@
+#pragma once
+
+// A class's submissions: one entry per student in a folder, either a .cpp
+// file (alice.cpp) or a folder (alice/) holding rasterizer2d.cpp, directly
+// or in common/. The entry's name is the student's.
+
+#include <string>
+#include <vector>
+
+namespace grade {
+
+struct Student {
+  std::string name;    // "alice", as the entry is named
+  std::string source;  // its rasterizer2d.cpp; "" when the folder has none
+  std::string folder;  // a safe, unique folder name for its files
+};
+
+// The students in name order; hidden entries are left out, other files
+// are reported in `skipped`. False with `error` set when the folder cannot
+// be read.
+bool listSubmissions(const std::string& folder, std::vector<Student>& students,
+                     std::vector<std::string>& skipped, std::string& error);
+
+}  // namespace grade
