@@ -18,6 +18,10 @@ file(GLOB dotloom_checked_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/common/*.cpp ${PROJECT_SOURCE_DIR}/dotloom/*.cpp
   ${PROJECT_SOURCE_DIR}/tools/*/*.cpp)
 list(FILTER dotloom_checked_sources EXCLUDE REGEX "_test\\.cpp$")
+# dotloom-grade builds and runs students' programs as another user with
+# POSIX calls of its own (tools/grade/process.cpp); it is built on POSIX
+# only, so far.
+list(FILTER dotloom_checked_sources EXCLUDE REGEX "^tools/grade/")
 # Compiled for real by this build.
 list(REMOVE_ITEM dotloom_checked_sources common/util.cpp)
 
@@ -32,8 +36,9 @@ foreach(source ${dotloom_checked_sources})
   get_filename_component(stamp_dir ${stamp} DIRECTORY)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stamp_dir}
-    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -Wall -Wextra
-      -Werror -I${PROJECT_SOURCE_DIR} ${dotloom_qt_flags}
+    # Errors only: the warnings are the Linux builds' business.
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -w
+      -I${PROJECT_SOURCE_DIR} ${dotloom_qt_flags}
       -MD -MF ${stamp}.d -MT ${stamp} ${PROJECT_SOURCE_DIR}/${source}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${PROJECT_SOURCE_DIR}/${source}
