@@ -558,6 +558,8 @@ constexpr bool MEMORY_LIMITED = !__has_feature(address_sanitizer);
 constexpr bool MEMORY_LIMITED = true;
 #endif
 constexpr bool SANITIZED = !MEMORY_LIMITED;
+// How a sanitized build reports an access to the image's canaries.
+const char* const POISONED = "AddressSanitizer: use-after-poison on address ";
 
 const Case LINE{"line test", Shape::line, {call("line 10 10 13 19")}};
 
@@ -592,22 +594,27 @@ TEST(CheckRunner, ChildProcessOutcomes) {
       {"exits", [](Image&, const Call&) { std::_Exit(7); },
        "exited with status 7"},
       // Through the pixel array, around the 18 x 24 pixels, and then the
-      // right line.
+      // right line: the canaries tell, or in a sanitized build the
+      // sanitizer, at the write.
       {"writes before the image",
        [](Image& image, const Call& call) {
          const_cast<rgba8*>(image.data())[-3] = {0, 0, 0, 255};
          drawExpected(image, call);
        },
-       "wrote outside the image through its pixel array: index -3 (its "
-       "pixels are 0 to 431)"},
+       SANITIZED ? POISONED
+                 : "wrote outside the image through its pixel array: index "
+                   "-3 (its pixels are 0 to 431)",
+       SANITIZED},
       {"writes a byte past the image",
        [](Image& image, const Call& call) {
          drawExpected(image, call);
          const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(
              image.data()))[432 * 4 + 5] = 0;
        },
-       "wrote outside the image through its pixel array: index 433 (its "
-       "pixels are 0 to 431)"},
+       SANITIZED ? POISONED
+                 : "wrote outside the image through its pixel array: index "
+                   "433 (its pixels are 0 to 431)",
+       SANITIZED},
       // A sanitizer's report, as a sanitized build prints it.
       {"an AddressSanitizer report",
        [](Image&, const Call&) {
