@@ -125,9 +125,18 @@ void judgeSet(const Case& c, const Grid& grid, Judgement& j) {
   });
 }
 
-// Why pixel p of a triangle case is written more often than once.
+// Whether p lies outside the triangle of `call`.
+bool outside(const Call& call, const Point& p) {
+  return reasonOf(call, p, true).distance > 0;
+}
+
+// Why pixel p of a triangle case is written more often than due: a
+// triangle it lies outside wrote it (a box fill), or it lies on an edge
+// that the triangle beside owns.
 std::string twiceReason(const Case& c, const Point& p, unsigned count) {
   const std::string at = "pixel " + text(p) + " written " + times(count);
+  for (const Call& call : c.calls)
+    if (outside(call, p)) return at + ": it lies outside " + describe(call);
   for (const Call& call : c.calls) {
     const std::vector<int>& a = call.args;
     if (const char* edge = unownedEdge(a[0], a[1], a[2], a[3], a[4], a[5], p))
@@ -183,10 +192,10 @@ std::string grossFault(const Case& c, const Grid& grid, const Judgement& j) {
 
 // The first rule the judged picture breaks. Gross faults first: a line's
 // missing end point, a circle's missing octant, a triangle's pixel
-// outside it; then, for lines and circles, written pixels that do not
-// belong before missing ones; for triangles a pixel written twice (where
-// triangles meet: the lesson of the top-left rule), then the other faults
-// in row order (edge pixels, holes).
+// outside it (written, or written again by a triangle it lies outside); then,
+// for lines and circles, written pixels that do not belong before missing ones;
+// for triangles a pixel written twice (where triangles meet: the lesson of the
+// top-left rule), then the other faults in row order (edge pixels, holes).
 std::string diagnose(const Case& c, const Grid& grid, const Judgement& j) {
   std::string message = grossFault(c, grid, j);
   if (!message.empty()) return message;
@@ -203,8 +212,12 @@ std::string diagnose(const Case& c, const Grid& grid, const Judgement& j) {
   };
   if (c.shape == Shape::triangle) {
     if (firstOf([&](const Point& p) {
-          return j.at(p.x, p.y) == Mark::extra &&
-                 reasonAt(c, p, true).distance > 0;
+          const Mark m = j.at(p.x, p.y);
+          if (m == Mark::extra) return reasonAt(c, p, true).distance > 0;
+          return m == Mark::twice && std::any_of(c.calls.begin(), c.calls.end(),
+                                                 [&](const Call& call) {
+                                                   return outside(call, p);
+                                                 });
         }))
       return message;
     if (firstOf(is(Mark::twice))) return message;

@@ -1,7 +1,6 @@
 #include "tools/grade/grader.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "platform/file_write.h"
+#include "platform/signals.h"
 #include "tools/check/checker.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/json_read.h"
@@ -175,7 +175,7 @@ struct Class {
   Options options;
   Kit kit;
   ClassCases cases;
-  std::optional<User> user;
+  std::optional<platform::User> user;
 };
 
 // Runs the student's checker on the class's cases; its pictures go to the
@@ -185,19 +185,20 @@ void check(const Class& k, const Build& build, const std::string& report,
   std::error_code code;
   std::filesystem::remove_all(report, code);
   std::filesystem::create_directories(report, code);
-  if (k.user) chownTree(report, k.user->uid, k.user->gid);
+  if (k.user) platform::chownTree(report, k.user->uid, k.user->gid);
   std::vector<std::string> argv = {build.checker, "--format", "json", "--out",
                                    report};
   argv.insert(argv.end(), k.cases.args.begin(), k.cases.args.end());
-  Limits limits;
+  platform::Limits limits;
   // Each case has its own limit of 2 s inside the checker.
   limits.time = std::chrono::seconds(30 + 3 * k.cases.cases.size());
   if (!k.kit.sanitized) limits.memory = 8ull << 30;
   limits.fileSize = 64ull << 20;
   limits.processes = 16;
-  const Ran ran = run(argv, k.cases.folder.empty() ? report : k.cases.folder,
-                      limits, k.user, 64u << 20, 64u << 10);
-  if (k.user) reclaimTree(report);
+  const platform::Ran ran =
+      platform::run(argv, k.cases.folder.empty() ? report : k.cases.folder,
+                    limits, k.user, 64u << 20, 64u << 10);
+  if (k.user) platform::reclaimTree(report);
   g.buildLog = ran.err;
   if (ran.timedOut)
     g.message = "the checker took longer than " +
@@ -289,7 +290,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     return 2;
   }
   out << "kit: " << k.kit.folder << "\n";
-  k.user = unprivilegedUser(o.user, error);
+  k.user = platform::unprivilegedUser(o.user, error);
   if (!error.empty()) {
     err << "dotloom-grade: " << error << "\n";
     return 2;
@@ -307,7 +308,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   // The students' user gets a copy of the kit it can read, in the class
   // folder, which it must be able to enter.
   if (k.user && (!copyKit(k.kit, o.out + "/kit", error) ||
-                 !userCanRead(*k.user, k.kit.archive))) {
+                 !platform::userCanRead(*k.user, k.kit.archive))) {
     err << "dotloom-grade: "
         << (error.empty() ? k.user->name + " may not enter " + o.out +
                                 ": grade into a folder that others may "
@@ -317,7 +318,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     return 2;
   }
   // Past a file size limit a write fails and is reported.
-  std::signal(SIGXFSZ, SIG_IGN);
+  platform::ignoreFileSizeSignal();
 
   std::vector<Grade> grades(students.size());
   std::atomic<std::size_t> next{0};

@@ -1,12 +1,10 @@
 #include "tools/grade/kit.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "tools/grade/process.h"
+#include "platform/programs.h"
 
 namespace grade {
 
@@ -17,8 +15,8 @@ std::string resolve(const std::string& folder, const std::string& path) {
 }
 
 bool isFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  std::error_code code;
+  return std::filesystem::is_regular_file(path, code);
 }
 
 }  // namespace
@@ -66,11 +64,10 @@ bool readKit(const std::string& folder, Kit& kit, std::string& error) {
   std::error_code code;
   for (const auto& entry :
        std::filesystem::recursive_directory_iterator(folder, code)) {
-    struct stat status;
-    if (::stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
-      identity << entry.path().lexically_relative(folder).string() << " "
-               << status.st_size << " " << status.st_mtim.tv_sec << "."
-               << status.st_mtim.tv_nsec << "\n";
+    if (!entry.is_regular_file(code)) continue;
+    identity << entry.path().lexically_relative(folder).string() << " "
+             << entry.file_size(code) << " "
+             << entry.last_write_time(code).time_since_epoch().count() << "\n";
   }
   kit.identity = identity.str();
   return true;
@@ -91,14 +88,13 @@ bool copyKit(Kit& kit, const std::string& folder, std::string& error) {
 }
 
 std::string defaultKitFolder() {
-  const std::string self = selfPath();
+  const std::string self = platform::selfPath();
   const std::string bin = self.substr(0, self.rfind('/'));
-  const std::string installed =
-      std::filesystem::path(bin + "/" DOTLOOM_GRADE_KIT_FROM_BIN)
-          .lexically_normal()
-          .string();
-  if (isFile(installed + "/kit.txt")) return installed;
-  return DOTLOOM_GRADE_BUILD_KIT;
+  // The build folder has the program and its kit side by side.
+  if (isFile(bin + "/grade-kit/kit.txt")) return bin + "/grade-kit";
+  return std::filesystem::path(bin + "/../share/dotloom/grade")
+      .lexically_normal()
+      .string();
 }
 
 }  // namespace grade

@@ -39,8 +39,9 @@ bool readKit(const std::string& folder, Kit& kit, std::string& error);
 // read the original.
 bool copyKit(Kit& kit, const std::string& folder, std::string& error);
 
-// Where the kit is when none is named: share/dotloom/grade beside the
-// installed program, else the build folder's.
+// Where the kit is when none is named: grade-kit/ beside the program in a
+// build folder, else share/dotloom/grade/ of the install the program is in
+// (BIN/../share/dotloom/grade).
 std::string defaultKitFolder();
 
 }  // namespace grade

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/programs.h"
 #include "tools/grade/grader.h"
-#include "tools/grade/process.h"
 
 int main(int argc, char** argv) {
-  grade::killChildrenOnSignals();
+  platform::killProgramsOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   return grade::runGrader(args, std::cout, std::cerr);
 }

@@ -1,7 +1,5 @@
 #include "tools/grade/student_build.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -57,8 +55,8 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
   for (int s = 0; s < 3; ++s)
     if (status == STATUS_WORDS[s]) build.status = Build::Status(s);
   build.checker = folder + "/out/dotloom-check";
-  struct stat binary;
-  return status != "ok" || ::stat(build.checker.c_str(), &binary) == 0;
+  std::error_code code;
+  return status != "ok" || std::filesystem::exists(build.checker, code);
 }
 
 }  // namespace
@@ -86,7 +84,7 @@ std::string firstError(const std::string& log) {
 
 Build buildStudent(const Kit& kit, const std::string& source,
                    const std::string& folder, std::chrono::seconds timeLimit,
-                   const std::optional<User>& user) {
+                   const std::optional<platform::User>& user) {
   Build build;
   std::string text;
   if (!readSource(source, text)) {
@@ -108,9 +106,9 @@ Build buildStudent(const Kit& kit, const std::string& source,
     build.firstError = "unable to write into " + folder;
     return build;
   }
-  if (user) chownTree(folder + "/out", user->uid, user->gid);
+  if (user) platform::chownTree(folder + "/out", user->uid, user->gid);
 
-  Limits limits;
+  platform::Limits limits;
   limits.memory = 4ull << 30;
   limits.fileSize = 512ull << 20;
   limits.processes = 32;
@@ -132,7 +130,8 @@ Build buildStudent(const Kit& kit, const std::string& source,
     const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - start);
     limits.time = std::max(std::chrono::seconds(1), timeLimit - spent);
-    const Ran ran = run(*step, folder, limits, user, 0, 256 << 10);
+    const platform::Ran ran =
+        platform::run(*step, folder, limits, user, 0, 256 << 10);
     build.log += withoutFolder(ran.err, folder);
     if (ran.timedOut) {
       build.status = Build::timedOut;
@@ -151,7 +150,7 @@ Build buildStudent(const Kit& kit, const std::string& source,
     build.status = Build::ok;
   }
   // Built, the program is the grader's: no student's process may change it.
-  if (user) reclaimTree(folder + "/out");
+  if (user) platform::reclaimTree(folder + "/out");
   if (build.status == Build::ok) build.checker = folder + "/out/dotloom-check";
   // A build that ran out of time is tried again next time.
   if (build.status != Build::timedOut)

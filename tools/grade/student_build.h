@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/programs.h"
 #include "tools/grade/kit.h"
-#include "tools/grade/process.h"
 
 namespace grade {
 
@@ -30,7 +30,7 @@ constexpr std::size_t MAX_SOURCE = 1 << 20;
 // the grader's user afterwards.
 Build buildStudent(const Kit& kit, const std::string& source,
                    const std::string& folder, std::chrono::seconds timeLimit,
-                   const std::optional<User>& user);
+                   const std::optional<platform::User>& user);
 
 // `text` with the build folder left out of its file names.
 std::string withoutFolder(std::string text, const std::string& folder);

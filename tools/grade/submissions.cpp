@@ -1,9 +1,7 @@
 #include "tools/grade/submissions.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "tools/check/picture_files.h"
@@ -12,14 +10,15 @@ namespace grade {
 
 namespace {
 
+// Both follow symbolic links; a FIFO or device is neither.
 bool isFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  std::error_code code;
+  return std::filesystem::is_regular_file(path, code);
 }
 
 bool isFolder(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  std::error_code code;
+  return std::filesystem::is_directory(path, code);
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -31,15 +30,16 @@ bool endsWith(const std::string& text, const std::string& tail) {
 
 bool listSubmissions(const std::string& folder, std::vector<Student>& students,
                      std::vector<std::string>& skipped, std::string& error) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) {
+  std::error_code code;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] != '.') names.push_back(name);
+  }
+  if (code) {
     error = "unable to read " + folder;
     return false;
   }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir))
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
 
   students.clear();

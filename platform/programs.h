@@ -1,9 +1,11 @@
 #pragma once
 
-// The grader's calls to the operating system, all in this file: programs
-// run with limits in a process group of their own, as another user when
-// the grader runs as root, and killed as a group on a time limit or when
-// the grader itself is interrupted.
+// Running other programs (a compiler, a program just built) with limits,
+// in a process group of their own, as another user when the caller runs as
+// root; killed as a group at the time limit or when the caller is
+// interrupted. Unlike child_process.h, several may run at once, from
+// several threads. POSIX: programs_posix.cpp; on Windows
+// (programs_windows.cpp) none can be started.
 
 #include <chrono>
 #include <cstddef>
@@ -11,15 +13,15 @@
 #include <string>
 #include <vector>
 
-namespace grade {
+namespace platform {
 
 struct User {
   unsigned uid, gid;
   std::string name;
 };
-// The user the students' builds and cases run as: `name` ("nobody" when
-// empty) when the grader runs as root, none otherwise. `error` is set when
-// a named user cannot be used.
+// The user that programs are to run as: `name` ("nobody" when empty) when
+// the caller runs as root, none otherwise. `error` is set when a named
+// user cannot be used.
 std::optional<User> unprivilegedUser(const std::string& name,
                                      std::string& error);
 
@@ -50,15 +52,15 @@ void chownTree(const std::string& path, unsigned uid, unsigned gid);
 // Whether `user` may read `path`, every folder on the way included.
 bool userCanRead(const User& user, const std::string& path);
 
-// Gives `path` and everything below it back to the grader's own user.
+// Gives `path` and everything below it back to the caller's own user.
 void reclaimTree(const std::string& path);
 
 // Starts a thread that, on SIGINT or SIGTERM, kills every group that run
-// has started and not yet reaped, then ends the grader with 128 + the
+// has started and not yet reaped, then ends the program with 128 + the
 // signal. Call once, before starting any other thread.
-void killChildrenOnSignals();
+void killProgramsOnSignals();
 
 // The full path of the running program.
 std::string selfPath();
 
-}  // namespace grade
+}  // namespace platform

@@ -1,5 +1,3 @@
-#include "tools/grade/process.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -19,7 +17,9 @@
 #include <set>
 #include <thread>
 
-namespace grade {
+#include "platform/programs.h"
+
+namespace platform {
 
 namespace {
 
@@ -238,7 +238,7 @@ void reclaimTree(const std::string& path) {
   chownTree(path, ::geteuid(), ::getegid());
 }
 
-void killChildrenOnSignals() {
+void killProgramsOnSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -260,4 +260,4 @@ std::string selfPath() {
   return n > 0 ? std::string(buffer, std::size_t(n)) : "";
 }
 
-}  // namespace grade
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Running other programs as another user, with POSIX limits, is what the
+// grader needs and Windows lacks in this form: nothing starts here, and
+// the grader is not built for Windows.
+#include "platform/programs.h"
+
+namespace platform {
+
+std::optional<User> unprivilegedUser(const std::string& name,
+                                     std::string& error) {
+  if (!name.empty()) error = "--user is not available on Windows";
+  return std::nullopt;
+}
+
+Ran run(const std::vector<std::string>&, const std::string&, const Limits&,
+        const std::optional<User>&, std::size_t, std::size_t) {
+  return {};
+}
+
+void chownTree(const std::string&, unsigned, unsigned) {}
+
+bool userCanRead(const User&, const std::string&) { return false; }
+
+void reclaimTree(const std::string&) {}
+
+void killProgramsOnSignals() {}
+
+std::string selfPath() { return ""; }
+
+}  // namespace platform
