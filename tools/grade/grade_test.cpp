@@ -43,7 +43,7 @@ std::string loopingTriangle() {
       text, m,
       std::regex(R"(void Rasterizer2D::\w*[tT]riangle\([^)]*\)\s*\{)")));
   return text.insert(std::size_t(m.position(0) + m.length(0)),
-                     "\n  for (volatile int i = 0;; i = i + 1) {\n  }\n");
+                     "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
 }
 
 struct Ran {
