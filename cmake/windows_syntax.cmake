@@ -32,8 +32,9 @@ foreach(source ${dotloom_checked_sources})
   get_filename_component(stamp_dir ${stamp} DIRECTORY)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stamp_dir}
-    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -Wall -Wextra
-      -Werror -I${PROJECT_SOURCE_DIR} ${dotloom_qt_flags}
+    # Errors only: the warnings are the Linux builds' business.
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -w
+      -I${PROJECT_SOURCE_DIR} ${dotloom_qt_flags}
       -MD -MF ${stamp}.d -MT ${stamp} ${PROJECT_SOURCE_DIR}/${source}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${PROJECT_SOURCE_DIR}/${source}

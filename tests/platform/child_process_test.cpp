@@ -14,6 +14,13 @@
 
 #include "tests/platform/works.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#endif
+
 namespace {
 
 using platform::ChildOutput;
@@ -85,6 +92,44 @@ constexpr bool MEMORY_LIMITED = true;
 #endif
 
 #if defined(_WIN32)
+// Writes its process id to the file that `input` names, then loops.
+int recordAndLoop(const std::string& input, ChildOutput&) {
+  std::ofstream(input) << ::GetCurrentProcessId() << std::endl;
+  for (volatile int i = 0;; i = i + 1) {
+  }
+}
+
+// Starts recordAndLoop in this program again, as a plain process in the
+// child's job, which holds the child's pipes; then waits.
+int startLooping(const std::string& input, ChildOutput&) {
+  wchar_t program[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(program) +
+                         L"\" --dotloom-child \"record and loop\" 0";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!::CreatePipe(&read, &write, &inherit, 0)) return 1;
+  ::SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = read;
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(program, &command[0], nullptr, nullptr, TRUE, 0,
+                        nullptr, nullptr, &startup, &process))
+    return 1;
+  DWORD written = 0;
+  ::WriteFile(write, input.data(), DWORD(input.size()), &written, nullptr);
+  ::CloseHandle(write);
+  ::CloseHandle(read);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  return 0;
+}
+#endif
+
+#if defined(_WIN32)
 const char* const SEGFAULT = "exception 0xC0000005";
 const char* const ABORTED = "exception 0xC0000409";
 #else
@@ -96,13 +141,17 @@ const char* const ABORTED = "signal 6";
 
 const std::vector<ChildWork>& testWorks() {
   static const std::vector<ChildWork> works = {
-      {"echo", echo},
-      {"exit", exitWith},
-      {"loop", loop},
-      {"null", dereferenceNull},
-      {"abort", abortWithMessage},
-      {"allocate", allocateWithoutEnd},
-      {"flood", flood},
+    {"echo", echo},
+    {"exit", exitWith},
+    {"loop", loop},
+    {"null", dereferenceNull},
+    {"abort", abortWithMessage},
+    {"allocate", allocateWithoutEnd},
+    {"flood", flood},
+#if defined(_WIN32)
+    {"record and loop", recordAndLoop},
+    {"start looping", startLooping},
+#endif
   };
   return works;
 }
@@ -174,3 +223,29 @@ TEST(ChildProcess, KeepsOnlyTheOutputLimit) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, std::string(1000, 'x'));
 }
+
+#if defined(_WIN32)
+// The child's job holds what the child starts: at the time limit the
+// grandchild ends too, and the pipes it holds do not hold up the parent.
+TEST(ChildProcess, JobTakesTheGrandchildAlong) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / "dotloom-grandchild-pid")
+          .u8string();
+  std::filesystem::remove(file);
+  platform::ChildLimits limits;
+  limits.time = std::chrono::seconds(8);
+  const ChildResult result =
+      platform::runChild(testWork("start looping"), file, limits);
+  EXPECT_EQ(int(result.end), int(End::TimedOut));
+  DWORD pid = 0;
+  std::ifstream(file) >> pid;
+  ASSERT_NE(pid, 0u) << "the grandchild started";
+  const HANDLE grandchild = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  // No handle: it is gone already.
+  if (grandchild) {
+    EXPECT_EQ(::WaitForSingleObject(grandchild, 10000), WAIT_OBJECT_0);
+    ::CloseHandle(grandchild);
+  }
+  std::filesystem::remove(file);
+}
+#endif

@@ -558,6 +558,8 @@ constexpr bool MEMORY_LIMITED = !__has_feature(address_sanitizer);
 constexpr bool MEMORY_LIMITED = true;
 #endif
 constexpr bool SANITIZED = !MEMORY_LIMITED;
+// How a sanitized build reports an access to the image's canaries.
+const char* const POISONED = "AddressSanitizer: use-after-poison on address ";
 
 const Case LINE{"line test", Shape::line, {call("line 10 10 13 19")}};
 
@@ -592,22 +594,27 @@ TEST(CheckRunner, ChildProcessOutcomes) {
       {"exits", [](Image&, const Call&) { std::_Exit(7); },
        "exited with status 7"},
       // Through the pixel array, around the 18 x 24 pixels, and then the
-      // right line.
+      // right line: the canaries tell, or in a sanitized build the
+      // sanitizer, at the write.
       {"writes before the image",
        [](Image& image, const Call& call) {
          const_cast<rgba8*>(image.data())[-3] = {0, 0, 0, 255};
          drawExpected(image, call);
        },
-       "wrote outside the image through its pixel array: index -3 (its "
-       "pixels are 0 to 431)"},
+       SANITIZED ? POISONED
+                 : "wrote outside the image through its pixel array: index "
+                   "-3 (its pixels are 0 to 431)",
+       SANITIZED},
       {"writes a byte past the image",
        [](Image& image, const Call& call) {
          drawExpected(image, call);
          const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(
              image.data()))[432 * 4 + 5] = 0;
        },
-       "wrote outside the image through its pixel array: index 433 (its "
-       "pixels are 0 to 431)"},
+       SANITIZED ? POISONED
+                 : "wrote outside the image through its pixel array: index "
+                   "433 (its pixels are 0 to 431)",
+       SANITIZED},
       // A sanitizer's report, as a sanitized build prints it.
       {"an AddressSanitizer report",
        [](Image&, const Call&) {
@@ -931,6 +938,37 @@ TEST(CheckProgram, UnwrittenReportIsAnError) {
   }
 }
 
+// --out writes a case's pictures as soon as it is judged, and keeps
+// none: the second case finds the first one's picture in the folder.
+TEST(CheckProgram, OutWritesPicturesAsCasesAreJudged) {
+  const std::string dir = scratch("dotloom_check_as_judged");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/two.txt";
+  std::ofstream(file) << "line 1 1 5 5\nline 1 1 5 5\n";
+  const std::string pictures = dir + "/pictures";
+  const Checked run =
+      checkWith({"--cases", file, "--out", pictures}, [&](Image&, const Call&) {
+        std::size_t written = 0;
+        if (std::filesystem::exists(pictures))
+          for (const auto& entry :
+               std::filesystem::directory_iterator(pictures))
+            written += entry.path().string().find("-expected.png") !=
+                       std::string::npos;
+        if (written == 0) throw std::runtime_error("no picture yet");
+      });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("two.txt:1: line(1, 1, 5, 5)\n  threw no picture "
+                         "yet\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("two.txt:2: line(1, 1, 5, 5)\n  start point (1, 1) "
+                         "not written\n"),
+            std::string::npos)
+      << run.out;
+  std::filesystem::remove_all(dir);
+}
+
 // The files in DIR are the checker's own: an earlier one is replaced, but
 // a link there is never written through and a FIFO never opened (which
 // would wait for a reader for ever); the checker stops with status 2.
@@ -1104,7 +1142,8 @@ TEST(CheckSummary, NoPictureRedrawnBeyondItsSize) {
   EXPECT_EQ(out.str(), "FAIL fixture: " + describe(five) + "\n  timed out\n");
   const std::string dir = scratch("dotloom_check_redrawn");
   std::string error;
-  EXPECT_TRUE(writePictures(dir, {{five, s}}, error)) << error;
+  std::vector<Verdict> verdicts = {{five, s}};
+  EXPECT_TRUE(writePictures(dir, verdicts, error)) << error;
   std::ifstream index(dir + "/index.html");
   std::stringstream page;
   page << index.rdbuf();

@@ -5,11 +5,44 @@
 #include <cstring>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOTLOOM_GUARD_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define DOTLOOM_GUARD_ASAN 1
+#endif
+
+#ifdef DOTLOOM_GUARD_ASAN
+// AddressSanitizer's own interface: a poisoned canary makes any access to
+// it, a read too, a report that names the line of code.
+extern "C" void __asan_poison_memory_region(void const volatile* address,
+                                            std::size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* address,
+                                              std::size_t size);
+#endif
+
 namespace check::guard {
 
 namespace {
 
 constexpr unsigned char PATTERN = 0xa5;
+
+// Marks the canaries of a block of `size` pixel bytes inaccessible to a
+// sanitized build, or accessible again.
+void poison(unsigned char* pixels, std::size_t size, bool on) {
+#ifdef DOTLOOM_GUARD_ASAN
+  for (unsigned char* canary : {pixels - CANARY_BYTES, pixels + size}) {
+    if (on)
+      __asan_poison_memory_region(canary, CANARY_BYTES);
+    else
+      __asan_unpoison_memory_region(canary, CANARY_BYTES);
+  }
+#else
+  (void)pixels, (void)size, (void)on;
+#endif
+}
 
 // The pixel arrays with canaries, by the address the image holds. A case
 // has one; the checker runs on one thread.
@@ -34,6 +67,7 @@ void* allocate(std::size_t size) {
     std::memset(block, PATTERN, CANARY_BYTES);
     std::memset(block + CANARY_BYTES + size, PATTERN, CANARY_BYTES);
     guarded[guardedCount++] = {block + CANARY_BYTES, size};
+    poison(block + CANARY_BYTES, size, true);
     return block + CANARY_BYTES;
   }
   return std::malloc(size);
@@ -42,6 +76,7 @@ void* allocate(std::size_t size) {
 void release(void* p) {
   for (int i = 0; i < guardedCount; ++i) {
     if (guarded[i].pixels != p) continue;
+    poison(guarded[i].pixels, guarded[i].size, false);
     std::free(guarded[i].pixels - CANARY_BYTES);
     guarded[i] = guarded[--guardedCount];
     return;
@@ -66,6 +101,7 @@ std::string touched(const Image& image) {
       std::find_if(guarded, guarded + guardedCount,
                    [&](const Guarded& g) { return g.pixels == pixels; });
   if (entry == guarded + guardedCount) return "";
+  poison(entry->pixels, entry->size, false);
   const auto outside = [&](const std::string& index) {
     return "wrote outside the image through its pixel array: index " + index +
            " (its pixels are 0 to " +

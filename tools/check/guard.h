@@ -8,7 +8,9 @@
 // The checker replaces the global allocation functions (guard.cpp): while
 // image() makes its image, the allocation of the pixel array gets
 // CANARY_BYTES of a known pattern on each side. Every other allocation
-// goes to malloc and free as before.
+// goes to malloc and free as before. Under AddressSanitizer the canaries
+// are poisoned as well: any access to them, a read too, is its report,
+// naming the line that made it.
 
 #include <cstddef>
 #include <string>
@@ -24,9 +26,9 @@ constexpr std::size_t CANARY_BYTES = std::size_t(64) << 10;
 Image image(unsigned width, unsigned height);
 
 // Empty while the canaries around the pixels of `image` (made by image())
-// are as they were; else where the nearest write outside it went:
-// "wrote outside the image through its pixel array: index -3 (its pixels
-// are 0 to 431)".
+// are as they were (and no longer poisoned after this look); else where the
+// nearest write outside it went: "wrote outside the image through its pixel
+// array: index -3 (its pixels are 0 to 431)".
 std::string touched(const Image& image);
 
 }  // namespace check::guard

@@ -23,10 +23,12 @@ void drawExpected(Image& image, const Call& call) {
     image.put(unsigned(choices[0].x), unsigned(choices[0].y), {0, 0, 0, 255});
 }
 
+// Time enough for the longest line case under a sanitizer on a busy
+// machine: a case that passes takes milliseconds.
 int runLines(const Draw& draw, std::string& out) {
   std::ostringstream report, errors;
-  const int status = runChecker({"line"}, draw, report, errors,
-                                std::chrono::milliseconds(1000));
+  const int status =
+      runChecker({"line"}, draw, report, errors, std::chrono::seconds(20));
   out = report.str() + errors.str();
   return status;
 }
