@@ -7,8 +7,8 @@
 // (POSIX) or one job object (Windows): at the time limit, once the child
 // has ended, and when the parent is interrupted (SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT; Ctrl+C or the console closing on Windows) the whole group is
-// killed, so nothing outlives the call. The parent waits for the child's end, not for
-// the end of its output: a process the child started cannot hold it up.
+// killed, so nothing outlives the call. The parent waits for the child's end,
+// not for the end of its output: a process the child started cannot hold it up.
 //
 // POSIX: child_process_posix.cpp, where the child is a fork of the caller.
 // Windows: child_process_windows.cpp, where the child is this program
