@@ -9,8 +9,6 @@ file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h
   ${ROOT}/external/*.h)
 list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
-# dotloom-grade, built on POSIX only, keeps its calls in tools/grade so far.
-list(FILTER sources EXCLUDE REGEX "^tools/grade/")
 set(found "")
 foreach(source ${sources})
   file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")

@@ -18,10 +18,6 @@ file(GLOB dotloom_checked_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/common/*.cpp ${PROJECT_SOURCE_DIR}/dotloom/*.cpp
   ${PROJECT_SOURCE_DIR}/tools/*/*.cpp)
 list(FILTER dotloom_checked_sources EXCLUDE REGEX "_test\\.cpp$")
-# dotloom-grade builds and runs students' programs as another user with
-# POSIX calls of its own (tools/grade/process.cpp); it is built on POSIX
-# only, so far.
-list(FILTER dotloom_checked_sources EXCLUDE REGEX "^tools/grade/")
 # Compiled for real by this build.
 list(REMOVE_ITEM dotloom_checked_sources common/util.cpp)
 

@@ -945,6 +945,37 @@ TEST(CheckProgram, UnwrittenReportIsAnError) {
   }
 }
 
+// --out writes a case's pictures as soon as it is judged, and keeps
+// none: the second case finds the first one's picture in the folder.
+TEST(CheckProgram, OutWritesPicturesAsCasesAreJudged) {
+  const std::string dir = scratch("dotloom_check_as_judged");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string file = dir + "/two.txt";
+  std::ofstream(file) << "line 1 1 5 5\nline 1 1 5 5\n";
+  const std::string pictures = dir + "/pictures";
+  const Checked run =
+      checkWith({"--cases", file, "--out", pictures}, [&](Image&, const Call&) {
+        std::size_t written = 0;
+        if (std::filesystem::exists(pictures))
+          for (const auto& entry :
+               std::filesystem::directory_iterator(pictures))
+            written += entry.path().string().find("-expected.png") !=
+                       std::string::npos;
+        if (written == 0) throw std::runtime_error("no picture yet");
+      });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("two.txt:1: line(1, 1, 5, 5)\n  threw no picture "
+                         "yet\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("two.txt:2: line(1, 1, 5, 5)\n  start point (1, 1) "
+                         "not written\n"),
+            std::string::npos)
+      << run.out;
+  std::filesystem::remove_all(dir);
+}
+
 // The files in DIR are the checker's own: an earlier one is replaced, but
 // a link there is never written through and a FIFO never opened (which
 // would wait for a reader for ever); the checker stops with status 2.
@@ -1118,7 +1149,8 @@ TEST(CheckSummary, NoPictureRedrawnBeyondItsSize) {
   EXPECT_EQ(out.str(), "FAIL fixture: " + describe(five) + "\n  timed out\n");
   const std::string dir = scratch("dotloom_check_redrawn");
   std::string error;
-  EXPECT_TRUE(writePictures(dir, {{five, s}}, error)) << error;
+  std::vector<Verdict> verdicts = {{five, s}};
+  EXPECT_TRUE(writePictures(dir, verdicts, error)) << error;
   std::ifstream index(dir + "/index.html");
   std::stringstream page;
   page << index.rdbuf();

@@ -159,6 +159,10 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   std::vector<Verdict> verdicts;
   std::vector<CaseResult> results;
   int failed = 0;
+  std::string pictureError;
+  // Past a file size limit a write fails and is reported, instead of the
+  // signal ending the program half-way through the files.
+  if (o.toFile || o.toFolder) platform::ignoreFileSizeSignal();
   for (const Case& c : cases) {
     if (!o.wanted.count(c.shape)) continue;
     verdicts.push_back({c, runCase(c, draw, limit)});
@@ -166,8 +170,12 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       report(sink, verdicts.back());
       sink.flush();
     }
-    // Only --out draws the pictures once the case is reported.
-    if (!o.toFolder) verdicts.back().summary.picture = {};
+    // --out draws the pictures as each case is judged, so that none is
+    // kept; after a picture that could not be written, no more are drawn.
+    if (o.toFolder && pictureError.empty())
+      writeCasePictures(o.folder, verdicts.back(), pictureError);
+    else
+      verdicts.back().summary.picture = {};
     results.push_back(resultOf(verdicts.back()));
     failed += !verdicts.back().pass();
   }
@@ -186,17 +194,14 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       writeTap(sink, results);
       break;
   }
-  // Past a file size limit a write fails and is reported, instead of the
-  // signal ending the program half-way through the files.
-  if (o.toFile || o.toFolder) platform::ignoreFileSizeSignal();
   if (o.toFile && !filewrite::replaceFile(o.output, buffer.str())) {
     err << "dotloom-check: unable to write " << printable(o.output) << "\n";
     return 2;
   }
   if (!streaming && !o.toFile) out << buffer.str();
   if (o.toFolder) {
-    std::string error;
-    if (!writePictures(o.folder, verdicts, error) ||
+    std::string error = pictureError;
+    if (!error.empty() || !writePictures(o.folder, verdicts, error) ||
         !replacePictureList(o.folder, pictureFiles(verdicts), error)) {
       err << "dotloom-check: " << printable(error) << "\n";
       return 2;

@@ -207,50 +207,24 @@ std::string html(const std::string& text) {
 
 }  // namespace
 
-bool writePictures(const std::string& folder,
-                   const std::vector<Verdict>& verdicts, std::string& error) {
+bool writeCasePictures(const std::string& folder, Verdict& v,
+                       std::string& error) {
+  Picture& p = v.summary.picture;
+  if (v.pass() || p.width == 0 || p.expected.empty()) return true;
   std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (code) {
     error = "unable to create " + folder + ": " + code.message();
     return false;
   }
-  std::ostringstream page;
-  page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
-          "<title>dotloom-check</title><style>"
-          "body{font-family:sans-serif} img{image-rendering:pixelated;"
-          "border:1px solid #999} td{vertical-align:top;padding:4px}"
-          "</style></head><body>\n<h1>dotloom-check</h1>\n";
-  std::size_t failed = 0;
+  const auto file = [&](const std::string& kind) {
+    return folder + "/" + v.c.picture + "-" + kind + ".png";
+  };
   try {
-    for (std::size_t i = 0; i < verdicts.size(); ++i) {
-      const Verdict& v = verdicts[i];
-      if (v.pass()) continue;
-      ++failed;
-      const std::string& stem = v.c.picture;
-      const Picture& p = v.summary.picture;
-      const auto file = [&](const std::string& kind) {
-        return folder + "/" + stem + "-" + kind + ".png";
-      };
-      page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
-      if (p.width == 0) {
-        page << "<p>" << html(v.summary.failure)
-             << " (too large to draw again)</p>\n";
-        continue;
-      }
-      writeBlocks(file("expected"), p, [&](std::size_t cell) {
-        return p.expected[cell] ? BLACK : WHITE;
-      });
-      if (p.scale > 1)
-        page << "<p>Each cell " << p.scale << " x " << p.scale
-             << " pixels, showing the most telling of them.</p>\n";
-      if (!v.summary.failure.empty()) {
-        page << "<p>" << html(v.summary.failure) << "</p>\n"
-             << "<table><tr><td>expected<br><img src=\"" << stem
-             << "-expected.png\"></td></tr></table>\n";
-        continue;
-      }
-      page << "<p>" << html(v.summary.message) << "</p>\n";
+    writeBlocks(file("expected"), p, [&](std::size_t cell) {
+      return p.expected[cell] ? BLACK : WHITE;
+    });
+    if (v.summary.failure.empty()) {
       writeBlocks(file("actual"), p, [&](std::size_t cell) {
         const Mark m = p.actual[cell];
         return m == Mark::empty || m == Mark::missing ? WHITE : BLACK;
@@ -269,15 +243,60 @@ bool writePictures(const std::string& folder,
             return WHITE;
         }
       });
-      page << "<table><tr>";
-      for (const char* kind : {"expected", "actual", "difference"})
-        page << "<td>" << kind << "<br><img src=\"" << stem << "-" << kind
-             << ".png\"></td>";
-      page << "</tr></table>\n";
     }
   } catch (const std::exception& e) {
     error = e.what();
     return false;
+  }
+  p.expected.clear();
+  p.expected.shrink_to_fit();
+  p.actual.clear();
+  p.actual.shrink_to_fit();
+  return true;
+}
+
+bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
+                   std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  if (code) {
+    error = "unable to create " + folder + ": " + code.message();
+    return false;
+  }
+  std::ostringstream page;
+  page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+          "<title>dotloom-check</title><style>"
+          "body{font-family:sans-serif} img{image-rendering:pixelated;"
+          "border:1px solid #999} td{vertical-align:top;padding:4px}"
+          "</style></head><body>\n<h1>dotloom-check</h1>\n";
+  std::size_t failed = 0;
+  for (Verdict& v : verdicts) {
+    if (v.pass()) continue;
+    ++failed;
+    if (!writeCasePictures(folder, v, error)) return false;
+    const std::string& stem = v.c.picture;
+    const Picture& p = v.summary.picture;
+    page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
+    if (p.width == 0) {
+      page << "<p>" << html(v.summary.failure)
+           << " (too large to draw again)</p>\n";
+      continue;
+    }
+    if (p.scale > 1)
+      page << "<p>Each cell " << p.scale << " x " << p.scale
+           << " pixels, showing the most telling of them.</p>\n";
+    if (!v.summary.failure.empty()) {
+      page << "<p>" << html(v.summary.failure) << "</p>\n"
+           << "<table><tr><td>expected<br><img src=\"" << stem
+           << "-expected.png\"></td></tr></table>\n";
+      continue;
+    }
+    page << "<p>" << html(v.summary.message) << "</p>\n";
+    page << "<table><tr>";
+    for (const char* kind : {"expected", "actual", "difference"})
+      page << "<td>" << kind << "<br><img src=\"" << stem << "-" << kind
+           << ".png\"></td>";
+    page << "</tr></table>\n";
   }
   page << "<p>" << verdicts.size() - failed << " passed, " << failed
        << " failed. In the difference: black right, <span style=\"color:rgb("

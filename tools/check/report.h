@@ -27,12 +27,20 @@ struct Verdict {
 // first pixels of each kind.
 void report(std::ostream& out, const Verdict& v);
 
-// Writes P-expected.png, P-actual.png and P-difference.png for every
-// failed case (P its `picture`, see picture_files.h), each picture cell an
-// 8 x 8 block (smaller above 256 cells), highest row on top, and
-// index.html showing them; false with
+// Writes P-expected.png, P-actual.png and P-difference.png of a failed
+// case (only the expected one when its calls did not all return; P its
+// `picture`, see picture_files.h), each picture cell an 8 x 8 block
+// (smaller above 256 cells), highest row on top; then drops the picture's
+// cells, so that a checker that writes them as its cases are judged keeps
+// none. Nothing for a passed case or one already written. False with
 // `error` set when something cannot be written.
-bool writePictures(const std::string& folder,
-                   const std::vector<Verdict>& verdicts, std::string& error);
+bool writeCasePictures(const std::string& folder, Verdict& v,
+                       std::string& error);
+
+// The pictures of every failed case not yet written, and index.html
+// showing them all; false with `error` set when something cannot be
+// written.
+bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
+                   std::string& error);
 
 }  // namespace check

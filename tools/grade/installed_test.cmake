@@ -1,8 +1,15 @@
 # cmake -P script: installs the runtime of the build in BUILD_DIR into a
-# prefix under WORK_DIR and grades a class of one there, the exercise file
-# as it is in SOURCE_DIR, with the kit installed beside the grader.
-#   -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR
-file(REMOVE_RECURSE ${WORK_DIR})
+# prefix in a fresh temporary folder and grades a class of one there, the
+# exercise file as it is in SOURCE_DIR, with the kit installed beside the
+# grader.
+#   -DBUILD_DIR -DSOURCE_DIR
+# Not in the build folder: under root the students' user must enter the
+# class and the grades, and the build folder may lie where only root can.
+execute_process(COMMAND mktemp -d RESULT_VARIABLE made
+  OUTPUT_VARIABLE WORK_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "mktemp -d: ${made}")
+endif()
 set(prefix ${WORK_DIR}/prefix)
 include(${SOURCE_DIR}/tests/run_checked.cmake)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
@@ -21,3 +28,4 @@ file(READ ${WORK_DIR}/out/grades.csv grades)
 if(NOT grades MATCHES "\none,[0-9]+/[0-9]+,[0-9]+/[0-9]+,[0-9]+/[0-9]+,[0-9]+/[0-9]+,ok\n$")
   message(FATAL_ERROR "grades.csv:\n${grades}")
 endif()
+file(REMOVE_RECURSE ${WORK_DIR})
