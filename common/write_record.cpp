@@ -48,9 +48,7 @@ void WriteRecord::call(const Image& image, const char* name,
   m_calls.push_back(call);
 }
 
-inline bool WriteRecord::extendLast(const Image& image, unsigned x0,
-                                    unsigned x1, unsigned y,
-                                    const rgba8& color) {
+inline bool WriteRecord::extendLast(unsigned x0, unsigned x1, unsigned y) {
   // Only a single write of the last call is taken in here: an entry that
   // has a direction is open, and extended inline or not at all.
   if (m_open || m_writes.size() <= m_calls.back().firstWrite) return false;
@@ -91,7 +89,7 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
     call(image, "unnamed", {}, color);
     if (m_full) return markUnkept(x0, x1, y);
   }
-  if (extendLast(image, x0, x1, y, color)) return;
+  if (extendLast(x0, x1, y)) return;
   closeEntry();
   if (m_writes.size() == MAX_WRITES) {
     m_complete = false;

@@ -178,8 +178,7 @@ class WriteRecord {
   // Notes pixels x0 ... x1 of row y as written beyond the record.
   void markUnkept(unsigned x0, unsigned x1, unsigned y);
   // Whether the write continues the last entry, which it then takes in.
-  bool extendLast(const Image& image, unsigned x0, unsigned x1, unsigned y,
-                  const rgba8& color);
+  bool extendLast(unsigned x0, unsigned x1, unsigned y);
   static std::uint64_t pixelsOf(const Write& w) {
     return (std::uint64_t(w.x1 - w.x0) + 1) * (std::uint64_t(w.y1 - w.y0) + 1);
   }

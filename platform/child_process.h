@@ -5,10 +5,10 @@
 //
 // The child and everything it starts run together, as one process group
 // (POSIX) or one job object (Windows): at the time limit, once the child
-// has ended, and when the parent is interrupted (SIGINT, SIGTERM, SIGHUP;
-// Ctrl+C or the console closing on Windows) the whole group is killed, so
-// nothing outlives the call. The parent waits for the child's end, not for
-// the end of its output: a process the child started cannot hold it up.
+// has ended, and when the parent is interrupted (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT; Ctrl+C or the console closing on Windows) the whole group is
+// killed, so nothing outlives the call. The parent waits for the child's end,
+// not for the end of its output: a process the child started cannot hold it up.
 //
 // POSIX: child_process_posix.cpp, where the child is a fork of the caller.
 // Windows: child_process_windows.cpp, where the child is this program

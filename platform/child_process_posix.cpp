@@ -22,7 +22,7 @@ namespace {
 
 // The signals that interrupt the parent: each kills the running child's
 // group before it takes its usual effect.
-constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::size_t INTERRUPTION_COUNT = std::size(INTERRUPTIONS);
 
 // The process group of the child that runs now, 0 while none does.

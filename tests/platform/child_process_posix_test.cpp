@@ -3,6 +3,7 @@
 // parent is interrupted; each limit ends the child with its signal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -78,11 +79,14 @@ TEST(ChildProcessPosix, GrandchildNeitherHoldsUpNorOutlivesTheChild) {
 // Interrupted, the parent kills the child's group, then ends as the signal
 // says.
 TEST(ChildProcessPosixDeathTest, InterruptedParentTakesTheGroupAlong) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
     int pids[2];
     ASSERT_EQ(::pipe(pids), 0);
     const auto interrupted = [&] {
+      // SIGQUIT would leave a core file of the test.
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
       platform::ChildLimits limits;
       limits.time = milliseconds(60000);
       run(
