@@ -107,6 +107,32 @@ class Session {
 
   void save() { click(BUTTONS - 1); }
 
+  // The title with the real pointer: the readout of the pixel under it
+  // beside the overdraw count, none over a button, and the picture's title
+  // again after O.
+  void checkTitles() {
+    const std::string dash = " \u2014 ",
+                      overdraw = "dotloom" + dash + "overdraw: ";
+    const auto readout = [&](const std::string& title) {
+      return title.find(dash + "x ") != std::string::npos;
+    };
+    moveTo(400, 200);
+    waitFor("the readout in the title", [&] { return readout(title()); });
+    pressKey(XK_o);
+    waitFor("the overdraw count beside the readout", [&] {
+      const std::string t = title();
+      return t.rfind(overdraw, 0) == 0 && readout(t);
+    });
+    const Button& button = m_buttons.front();
+    moveTo((button.run.x0 + button.run.x1) / 2, button.y);
+    waitFor("the readout to go over a button", [&] {
+      const std::string t = title();
+      return t.rfind(overdraw, 0) == 0 && !readout(t);
+    });
+    pressKey(XK_o);
+    waitFor("the picture's title", [&] { return title() == "dotloom"; });
+  }
+
   void close() {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -243,6 +269,33 @@ class Session {
     XSync(m_display, False);
   }
 
+  // The window's title as the program set it, in UTF-8.
+  std::string title() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(m_display, m_window, atom("_NET_WM_NAME"), 0, 1024,
+                           False, atom("UTF8_STRING"), &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+      text.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return text;
+  }
+
+  // Moves the pointer to (x, y) of the window.
+  void moveTo(int x, int y) {
+    int rootX, rootY;
+    Window child;
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), x,
+                          y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+    XSync(m_display, False);
+  }
+
   void pressKey(KeySym key) {
     const KeyCode code = XKeysymToKeycode(m_display, key);
     XTestFakeKeyEvent(m_display, code, True, CurrentTime);
@@ -288,6 +341,7 @@ int main(int argc, char** argv) {
   }
   session.toggleButtons();
   for (int scene = 0; scene < BUTTONS - 1; ++scene) session.runScene(scene);
+  session.checkTitles();
 
   const std::filesystem::path screenshot = workDir / "screenshot0000.png";
   session.save();

@@ -3,7 +3,8 @@
 # program (under WRAPPER, e.g. valgrind and its options, if given) on a
 # private X server (no other window can cover it or take its clicks),
 # drives a whole session through window_driver (Tab twice, every scene,
-# "Save", "Save" again once the working folder is deleted, close) and
+# the title's readout with O, over the picture and over a button, "Save",
+# "Save" again once the working folder is deleted, close) and
 # checks what the program did: it ends with status 0, reports both saves,
 # and prints no sanitizer report. In a sanitized build LeakSanitizer runs at
 # exit, so a leak from the program fails here too.
