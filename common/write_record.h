@@ -71,52 +71,11 @@ class WriteRecord {
   // that every write keeps its colour.
   void write(const Image& image, unsigned x0, unsigned x1, unsigned y,
              const rgba8& color) {
-    // The next write of the last entry, which it continues within the
-    // size recorded, or a pixel beside a single one that starts a run:
-    // everything else is decided
-    // out of line, once per entry rather than once per write. One store,
-    // as drawing alone makes: an entry's totals are counted once it ends.
-    if (&image == m_lastImage && word(color) == m_lastColor) {
-      Write& last = m_writes.back();
-      if (m_open) {
-        if (last.run) {
-          if (x0 == x1 && y == last.y0 &&
-              (last.reverse ? x0 + 1 == last.x0
-                            : x0 == last.x1 + 1 && x0 < m_width)) {
-            (last.reverse ? last.x0 : last.x1) = x0;
-            return;
-          }
-        } else if (x0 == last.x0 && x1 == last.x1 &&
-                   (last.reverse ? y + 1 == last.y0
-                                 : y == last.y1 + 1 && y < m_height)) {
-          (last.reverse ? last.y0 : last.y1) = y;
-          return;
-        }
-      } else if (x0 == x1 && y == last.y0 && last.x0 == last.x1 &&
-                 last.y1 == y &&
-                 ((x0 == last.x0 + 1 && x0 < m_width) || x0 + 1 == last.x0)) {
-        last.run = true;
-        last.reverse = x0 < last.x0;
-        (last.reverse ? last.x0 : last.x1) = x0;
-        --m_steps;  // counted when it ends
-        --m_pixelWrites;
-        m_open = true;
-        return;
-      }
-      // A pixel of the same call anywhere else: an entry of its own, while
-      // there is room without growing the memory.
-      if (x0 == x1 && x0 < m_width && y < m_height &&
-          m_writes.size() < m_writes.capacity() &&
-          m_writes.size() < MAX_WRITES) {
-        closeEntry();
-        Write& entry = m_writes.emplace_back();
-        entry.x0 = entry.x1 = x0;
-        entry.y0 = entry.y1 = y;
-        ++m_steps;
-        ++m_pixelWrites;
-        return;
-      }
-    }
+    // A write of the same call as the last entry's is mostly taken inline;
+    // everything else is decided out of line, once per entry.
+    if (&image == m_lastImage && word(color) == m_lastColor &&
+        takeInline(x0, x1, y))
+      return;
     writeOther(image, x0, x1, y, color);
   }
 
@@ -177,6 +136,48 @@ class WriteRecord {
                   const rgba8& color);
   // Notes pixels x0 ... x1 of row y as written beyond the record.
   void markUnkept(unsigned x0, unsigned x1, unsigned y);
+  // The common writes of the last entry's call, within the size recorded:
+  // the next pixel of a run or row of a box (one store, as drawing alone
+  // makes; an entry's totals are counted once it ends), a pixel beside a
+  // single one (a run begins), a pixel anywhere else while there is room
+  // (an entry of its own). False for anything else.
+  bool takeInline(unsigned x0, unsigned x1, unsigned y) {
+    Write& last = m_writes.back();
+    if (m_open && last.run) {
+      if (x0 == x1 && y == last.y0 &&
+          (last.reverse ? x0 + 1 == last.x0
+                        : x0 == last.x1 + 1 && x0 < m_width)) {
+        (last.reverse ? last.x0 : last.x1) = x0;
+        return true;
+      }
+    } else if (m_open) {
+      if (x0 == last.x0 && x1 == last.x1 &&
+          (last.reverse ? y + 1 == last.y0
+                        : y == last.y1 + 1 && y < m_height)) {
+        (last.reverse ? last.y0 : last.y1) = y;
+        return true;
+      }
+    } else if (x0 == x1 && y == last.y0 && last.y1 == y && last.x0 == last.x1 &&
+               ((x0 == last.x0 + 1 && x0 < m_width) || x0 + 1 == last.x0)) {
+      last.run = true;
+      last.reverse = x0 < last.x0;
+      (last.reverse ? last.x0 : last.x1) = x0;
+      --m_steps;  // the run's writes are counted when it ends
+      --m_pixelWrites;
+      m_open = true;
+      return true;
+    }
+    if (x0 != x1 || x0 >= m_width || y >= m_height ||
+        m_writes.size() == m_writes.capacity() || m_writes.size() == MAX_WRITES)
+      return false;
+    closeEntry();
+    Write& entry = m_writes.emplace_back();
+    entry.x0 = entry.x1 = x0;
+    entry.y0 = entry.y1 = y;
+    ++m_steps;
+    ++m_pixelWrites;
+    return true;
+  }
   // Whether the write continues the last entry, which it then takes in.
   bool extendLast(unsigned x0, unsigned x1, unsigned y);
   static std::uint64_t pixelsOf(const Write& w) {

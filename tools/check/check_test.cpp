@@ -481,6 +481,9 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
       {"line 1 1 5 5\x7f\n",
        "mine.txt:1: control character \\x7f at column 13"},
       {"line 1 1\r 5 5\n", "mine.txt:1: control character \\x0d at column 9"},
+      {"line 1 1 5 5 \xc2\x9b"
+       "2J\n",
+       "mine.txt:1: control character \\xc2\\x9b at column 14"},
   };
   for (const auto& [text, error] : cases) {
     const CaseFile file = parseCases(text, "mine.txt");
@@ -493,6 +496,10 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
       std::vector<std::string>{"a\\x1b[31m.txt:1: unknown primitive \"lin\""});
   EXPECT_EQ(parseCases("line 1 1 5 5\n", "a\tb").cases.at(0).label,
             "a\\x09b:1");
+  // UTF-8 text is left as it is.
+  EXPECT_EQ(
+      parseCases("# caf\xc3\xa9 \xe2\x82\xac\nlin 1\n", "\xc3\xa9.txt").errors,
+      std::vector<std::string>{"\xc3\xa9.txt:2: unknown primitive \"lin\""});
 }
 
 TEST(CheckCases, NamedAndGroupedCases) {

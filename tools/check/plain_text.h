@@ -2,14 +2,14 @@
 
 // Case files are plain text, and what the checker prints of them or of
 // its arguments reaches a terminal: control characters (bytes 0 to 31 and
-// 127) there would be acted on, and after a NUL the rest of a line would
-// be silently dropped by C string functions.
+// 127, and U+0080 to U+009F in UTF-8) there would be acted on, and after a
+// NUL the rest of a line would be silently dropped by C string functions.
 
 #include <string>
 
 namespace check {
 
-// `text` with every control character written as \xNN.
+// `text` with every byte of a control character written as \xNN.
 std::string printable(const std::string& text);
 
 // What is wrong with a case file's line: its first control character

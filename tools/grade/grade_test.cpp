@@ -43,7 +43,7 @@ std::string loopingTriangle() {
       text, m,
       std::regex(R"(void Rasterizer2D::\w*[tT]riangle\([^)]*\)\s*\{)")));
   return text.insert(std::size_t(m.position(0) + m.length(0)),
-                     "\n  for (volatile int i = 0;; i = i + 1) {\n  }\n");
+                     "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
 }
 
 struct Ran {
@@ -324,6 +324,45 @@ TEST_F(Grade, SignalEndsTheGraderAndItsChildren) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(processesMentioning(checker), 0);
   EXPECT_FALSE(std::filesystem::exists(path("out/grades.csv")));
+}
+
+// Submissions that attack the grader: a FIFO for a file (never opened), a
+// compiler fed /dev/zero, a fork bomb before main and a file past the size
+// limit in its own report folder. Each costs its own grade only, and leaves no
+// process behind.
+TEST_F(Grade, HostileSubmissionsAreContained) {
+  std::filesystem::remove_all(path("class"));
+  std::filesystem::create_directories(path("class"));
+  ASSERT_EQ(::mkfifo(path("class/fifo.cpp").c_str(), 0644), 0);
+  write("class/zero.cpp", "#include \"/dev/zero\"\n");
+  write("class/bomb.cpp",
+        exerciseFile() +
+            "\n#include <unistd.h>\nnamespace {\nconst bool forked = [] {\n"
+            "  for (int i = 0; i < 100000 && ::fork() >= 0; ++i) {\n  }\n"
+            "  return true;\n}();\n}\n");
+  write("class/big.cpp",
+        exerciseFile() +
+            "\n#include <cstdio>\nnamespace {\nconst bool big = [] {\n"
+            "  static char block[1 << 20];\n"
+            "  if (std::FILE* f = std::fopen(\"" +
+            path("out/students/big/report/big") +
+            "\", \"w\"))\n"
+            "    for (int i = 0; i < 1000; ++i) std::fwrite(block, 1, sizeof "
+            "block, f);\n  return true;\n}();\n}\n");
+  ::alarm(300);  // a hang ends the test instead of the test run
+  const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                            " --cases " + cases + " --build-time 30");
+  ::alarm(0);
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  EXPECT_NE(ran.out.find("skipped fifo.cpp"), std::string::npos);
+  EXPECT_EQ(read("out/grades.csv"),
+            "student,line,triangle,circle,total,status\n"
+            "big,0/2,0/2,0/1,0/5,no result\n"
+            "bomb,0/2,0/2,0/1,0/5,no result\n"
+            "zero,0/2,0/2,0/1,0/5,does not compile\n");
+  for (int i = 0; i < 100 && processesMentioning(path("out")) > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(processesMentioning(path("out")), 0);
 }
 
 TEST(GradeParts, FirstErrorOfACompilersOutput) {

@@ -194,7 +194,7 @@ void check(const Class& k, const Build& build, const std::string& report,
   limits.time = std::chrono::seconds(30 + 3 * k.cases.cases.size());
   if (!k.kit.sanitized) limits.memory = 8ull << 30;
   limits.fileSize = 64ull << 20;
-  limits.processes = 16;
+  limits.processes = PROCESSES;
   const platform::Ran ran =
       platform::run(argv, k.cases.folder.empty() ? report : k.cases.folder,
                     limits, k.user, 64u << 20, 64u << 10);

@@ -111,7 +111,7 @@ Build buildStudent(const Kit& kit, const std::string& source,
   platform::Limits limits;
   limits.memory = 4ull << 30;
   limits.fileSize = 512ull << 20;
-  limits.processes = 32;
+  limits.processes = PROCESSES;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::string> compile = {kit.compiler};
   compile.insert(compile.end(), kit.compileFlags.begin(),

@@ -22,6 +22,12 @@ struct Build {
   bool reused = false;
 };
 
+// Processes a build or a checker may start beyond those its user runs
+// already. The count is of all of the user's processes, which other
+// students' builds and checkers running at the same time change: room
+// enough for them, and still an end to a fork bomb.
+constexpr unsigned PROCESSES = 256;
+
 // Source files larger than this are refused.
 constexpr std::size_t MAX_SOURCE = 1 << 20;
 
