@@ -10,6 +10,9 @@
 // killed, so nothing outlives the call. The parent waits for the child's end,
 // not for the end of its output: a process the child started cannot hold it up.
 //
+// One child runs at a time in a process, from one thread (programs.h runs
+// several programs at once).
+//
 // POSIX: child_process_posix.cpp, where the child is a fork of the caller.
 // Windows: child_process_windows.cpp, where the child is this program
 // started again with a hidden argument; its main must hand that to

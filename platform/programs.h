@@ -4,8 +4,8 @@
 // in a process group of their own, as another user when the caller runs as
 // root; killed as a group at the time limit or when the caller is
 // interrupted. Unlike child_process.h, several may run at once, from
-// several threads. POSIX: programs_posix.cpp; on Windows
-// (programs_windows.cpp) none can be started.
+// several threads. Linux: programs_posix.cpp; elsewhere
+// (programs_none.cpp) none can be started.
 
 #include <chrono>
 #include <cstddef>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -360,6 +362,21 @@ TEST_F(PictureFiles, StalePicturesGoOthersStay) {
             0);
   EXPECT_FALSE(std::filesystem::exists(out + "/line-octant-2-actual.png"));
   EXPECT_TRUE(std::filesystem::exists(out + "/mine-expected.png"));
+}
+
+// A FIFO at the list's name is neither waited on nor written through.
+TEST_F(PictureFiles, ListThatIsAFifoIsRefused) {
+  const std::string out = path("out");
+  std::filesystem::create_directories(out);
+  const std::string list = out + "/" + PICTURE_LIST;
+  ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+  ::alarm(60);  // a hang ends the test instead of the test run
+  const Checked run = checkWith({"circle", "--out", out}, drawAllButTheEnd);
+  ::alarm(0);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "dotloom-check: unable to write " + list +
+                         ": not a regular file\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(list));
 }
 
 // A case's pictures keep their names whichever exercises run.

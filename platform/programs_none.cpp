@@ -1,6 +1,6 @@
-// Running other programs as another user, with POSIX limits, is what the
-// grader needs and Windows lacks in this form: nothing starts here, and
-// the grader is not built for Windows.
+// Running other programs as another user with the limits of Linux is what
+// the grader needs; elsewhere (Windows, macOS) nothing starts here, and the
+// grader is not built there.
 #include "platform/programs.h"
 
 namespace platform {
