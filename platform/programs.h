@@ -18,12 +18,20 @@ namespace platform {
 struct User {
   unsigned uid, gid;
   std::string name;
+  // An id of no account's, this user's alone: run kills every process
+  // under it when its program ends.
+  bool own = false;
 };
 // The user that programs are to run as: `name` ("nobody" when empty) when
 // the caller runs as root, none otherwise. `error` is set when a named
 // user cannot be used.
 std::optional<User> unprivilegedUser(const std::string& name,
                                      std::string& error);
+
+// Under root, `count` user ids that no account and no group has, from
+// OWN_IDS on (gid = uid), each for one student alone; none otherwise.
+constexpr unsigned OWN_IDS = 0x7ffe0000;
+std::vector<User> ownUsers(std::size_t count);
 
 struct Limits {
   std::chrono::seconds time{60};  // wall clock, for the whole group
@@ -40,23 +48,26 @@ struct Ran {
 };
 
 // Runs `argv` in `folder`, with no core files, standard input empty,
-// standard output and error kept up to `outCap` and `errCap` bytes.
+// standard output and error kept up to `outCap` and `errCap` bytes. When
+// `user` is one's own, no process of it outlives the call.
 Ran run(const std::vector<std::string>& argv, const std::string& folder,
         const Limits& limits, const std::optional<User>& user,
         std::size_t outCap, std::size_t errCap);
 
 // Gives `path` and everything below it to `uid`:`gid` (links themselves,
-// never what they point to).
+// never what they point to), `path` itself closed to everyone else (0700).
 void chownTree(const std::string& path, unsigned uid, unsigned gid);
 
 // Whether `user` may read `path`, every folder on the way included.
 bool userCanRead(const User& user, const std::string& path);
 
-// Gives `path` and everything below it back to the caller's own user.
+// Gives `path` and everything below it back to the caller's own user,
+// `path` itself open to read (0755).
 void reclaimTree(const std::string& path);
 
 // Starts a thread that, on SIGINT or SIGTERM, kills every group that run
-// has started and not yet reaped, then ends the program with 128 + the
+// has started and not yet reaped, and every process of an own user's
+// running, then ends the program with 128 + the
 // signal. Call once, before starting any other thread.
 void killProgramsOnSignals();
 

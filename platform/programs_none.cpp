@@ -11,6 +11,8 @@ std::optional<User> unprivilegedUser(const std::string& name,
   return std::nullopt;
 }
 
+std::vector<User> ownUsers(std::size_t) { return {}; }
+
 Ran run(const std::vector<std::string>&, const std::string&, const Limits&,
         const std::optional<User>&, std::size_t, std::size_t) {
   return {};

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -25,9 +26,20 @@ namespace {
 
 std::mutex groupsMutex;
 std::set<pid_t> groups;  // process groups started and not yet reaped
+std::multiset<unsigned> ownRunning;  // own users' ids with a run going on
 
-// The processes `uid` runs now, counted in /proc.
-unsigned processesOf(unsigned uid) {
+// Whether process `name` of /proc has ended and waits to be reaped.
+bool zombie(const std::string& name) {
+  std::ifstream in("/proc/" + name + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t end = line.rfind(')');  // the command may hold one
+  return end != std::string::npos && line.compare(end, 3, ") Z") == 0;
+}
+
+// The processes `uid` runs now, counted in /proc; the ended ones not yet
+// reaped only when `ended`.
+unsigned processesOf(unsigned uid, bool ended = true) {
   unsigned count = 0;
   DIR* proc = ::opendir("/proc");
   if (!proc) return 0;
@@ -37,7 +49,8 @@ unsigned processesOf(unsigned uid) {
         name.find_first_not_of("0123456789") != std::string::npos)
       continue;
     struct stat status;
-    if (::stat(("/proc/" + name).c_str(), &status) == 0 && status.st_uid == uid)
+    if (::stat(("/proc/" + name).c_str(), &status) == 0 &&
+        status.st_uid == uid && (ended || !zombie(name)))
       ++count;
   }
   ::closedir(proc);
@@ -76,7 +89,39 @@ void setLimit(int resource, rlim_t value) {
   ::_exit(127);
 }
 
+// Kills every process of `uid`, from a child that is that user alone and
+// so may signal them all at once (a fork cannot slip through one kill(-1)),
+// then waits until none runs.
+void killAllOf(unsigned uid) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 &&
+                         ::setuid(uid) == 0;
+    ::_exit(dropped && ::kill(-1, SIGKILL) == 0 ? 0 : 1);
+  }
+  if (pid < 0) return;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Killed, a process still ends its system call first.
+  for (int i = 0; i < 5000 && processesOf(uid, false) > 0; ++i) ::usleep(1000);
+}
+
 }  // namespace
+
+std::vector<User> ownUsers(std::size_t count) {
+  std::vector<User> users;
+  if (::geteuid() != 0) return users;
+  for (unsigned id = OWN_IDS; users.size() < count && id < OWN_IDS + 0x1000000;
+       ++id)
+    if (!::getpwuid(id) && !::getgrgid(id))
+      users.push_back(User{id, id, "user " + std::to_string(id), true});
+  // Ids a user namespace does not map cannot be taken.
+  if (!users.empty() && (!userCanRead(users.front(), "/") ||
+                         !userCanRead(users.back(), "/")))
+    users.clear();
+  return users;
+}
 
 std::optional<User> unprivilegedUser(const std::string& name,
                                      std::string& error) {
@@ -132,6 +177,7 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
     if (pid > 0) {
       ::setpgid(pid, pid);
       groups.insert(pid);
+      if (user && user->own) ownRunning.insert(user->uid);
     }
   }
   ::close(in);
@@ -191,9 +237,12 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
   if (ran.timedOut)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+  // And whatever left the group, when the user is the program's alone.
+  if (user && user->own) killAllOf(user->uid);
   {
     std::lock_guard<std::mutex> lock(groupsMutex);
     groups.erase(pid);
+    if (user && user->own) ownRunning.erase(ownRunning.find(user->uid));
   }
   if (ran.timedOut) return ran;
   if (WIFEXITED(status)) ran.exitStatus = WEXITSTATUS(status);
@@ -218,6 +267,7 @@ void chownTree(const std::string& path, unsigned uid, unsigned gid) {
   treeUid = uid;
   treeGid = gid;
   ::nftw(path.c_str(), chownEntry, 16, FTW_PHYS);
+  ::chmod(path.c_str(), 0700);
 }
 
 bool userCanRead(const User& user, const std::string& path) {
@@ -236,6 +286,7 @@ bool userCanRead(const User& user, const std::string& path) {
 
 void reclaimTree(const std::string& path) {
   chownTree(path, ::geteuid(), ::getegid());
+  ::chmod(path.c_str(), 0755);
 }
 
 void killProgramsOnSignals() {
@@ -250,6 +301,7 @@ void killProgramsOnSignals() {
     }
     std::lock_guard<std::mutex> lock(groupsMutex);
     for (const pid_t group : groups) ::kill(-group, SIGKILL);
+    for (const unsigned uid : ownRunning) killAllOf(uid);
     ::_exit(128 + sig);
   }).detach();
 }

@@ -34,8 +34,8 @@ const char* const USAGE =
     "  --cases FILE        the teacher's cases for every student, as for\n"
     "                      dotloom-check; may be given more than once\n"
     "  --build-time S      time limit of each build (default 120 s)\n"
-    "  --user NAME         under root, the user that students' code runs as\n"
-    "                      (default nobody)\n"
+    "  --user NAME         under root, the one user that every student's code\n"
+    "                      runs as (default: a user id of its own for each)\n"
     "  --kit DIR           the grading kit (default: the one installed\n"
     "                      beside the program, or the build folder's)\n"
     "Exit status: 0 all graded, 2 usage, case file, kit or write error.\n";
@@ -175,17 +175,22 @@ struct Class {
   Options options;
   Kit kit;
   ClassCases cases;
-  std::optional<platform::User> user;
+  std::optional<platform::User> user;  // shared by all, with --user
+  std::vector<platform::User> own;     // one per student, without
+  std::optional<platform::User> userOf(std::size_t student) const {
+    if (own.empty()) return user;
+    return own[student];
+  }
 };
 
 // Runs the student's checker on the class's cases; its pictures go to the
 // student's report folder, its results come back on its standard output.
-void check(const Class& k, const Build& build, const std::string& report,
-           Grade& g) {
+void check(const Class& k, const std::optional<platform::User>& user,
+           const Build& build, const std::string& report, Grade& g) {
   std::error_code code;
   std::filesystem::remove_all(report, code);
   std::filesystem::create_directories(report, code);
-  if (k.user) platform::chownTree(report, k.user->uid, k.user->gid);
+  if (user) platform::chownTree(report, user->uid, user->gid);
   std::vector<std::string> argv = {build.checker, "--format", "json", "--out",
                                    report};
   argv.insert(argv.end(), k.cases.args.begin(), k.cases.args.end());
@@ -197,8 +202,8 @@ void check(const Class& k, const Build& build, const std::string& report,
   limits.processes = PROCESSES;
   const platform::Ran ran =
       platform::run(argv, k.cases.folder.empty() ? report : k.cases.folder,
-                    limits, k.user, 64u << 20, 64u << 10);
-  if (k.user) platform::reclaimTree(report);
+                    limits, user, 64u << 20, 64u << 10);
+  if (user) platform::reclaimTree(report);
   g.buildLog = ran.err;
   if (ran.timedOut)
     g.message = "the checker took longer than " +
@@ -220,7 +225,8 @@ void check(const Class& k, const Build& build, const std::string& report,
   }
 }
 
-Grade gradeOne(const Class& k, const Student& s) {
+Grade gradeOne(const Class& k, const Student& s,
+               const std::optional<platform::User>& user) {
   Grade g;
   g.student = s;
   const std::string base = k.options.out;
@@ -230,9 +236,9 @@ Grade gradeOne(const Class& k, const Student& s) {
   } else {
     const Build build =
         buildStudent(k.kit, s.source, base + "/build/" + s.folder,
-                     k.options.buildTime, k.user);
+                     k.options.buildTime, user);
     if (build.status == Build::ok) {
-      check(k, build, base + "/students/" + s.folder + "/report", g);
+      check(k, user, build, base + "/students/" + s.folder + "/report", g);
     } else {
       g.status = build.status == Build::timedOut ? Status::buildTimedOut
                                                  : Status::doesNotCompile;
@@ -295,6 +301,16 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     err << "dotloom-grade: " << error << "\n";
     return 2;
   }
+  // Unless named, the students' user is none of them all: each has an id
+  // of its own, so that none reaches another's files or processes.
+  if (k.user && o.user.empty()) {
+    k.own = platform::ownUsers(students.size());
+    if (k.own.empty())
+      err << "dotloom-grade: no user ids of their own here: the students "
+             "share " << k.user->name << "\n";
+    else
+      k.user = k.own.front();
+  }
   for (const std::string& name : skipped)
     err << "dotloom-grade: skipped " << name
         << " (neither a .cpp file nor a folder)\n";
@@ -325,7 +341,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   std::mutex print;
   const auto work = [&] {
     for (std::size_t i; (i = next++) < students.size();) {
-      grades[i] = gradeOne(k, students[i]);
+      grades[i] = gradeOne(k, students[i], k.userOf(i));
       const Grade& g = grades[i];
       std::lock_guard<std::mutex> lock(print);
       out << g.student.name << ": " << statusText(g.status);

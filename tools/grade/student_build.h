@@ -23,9 +23,10 @@ struct Build {
 };
 
 // Processes a build or a checker may start beyond those its user runs
-// already. The count is of all of the user's processes, which other
-// students' builds and checkers running at the same time change: room
-// enough for them, and still an end to a fork bomb.
+// already. The count is of all of the user's processes: the student's
+// alone when it has an id of its own, else also those of other students'
+// builds and checkers running at the same time (--user): room enough for
+// them, and still an end to a fork bomb.
 constexpr unsigned PROCESSES = 256;
 
 // Source files larger than this are refused.
