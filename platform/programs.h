@@ -19,8 +19,9 @@ struct User {
   unsigned uid, gid;
   std::string name;
   // An id of no account's, this user's alone: run kills every process
-  // under it when its program ends.
+  // under it when its program ends, from `killer`, an id of no process.
   bool own = false;
+  unsigned killer = 0;
 };
 // The user that programs are to run as: `name` ("nobody" when empty) when
 // the caller runs as root, none otherwise. `error` is set when a named
@@ -28,8 +29,10 @@ struct User {
 std::optional<User> unprivilegedUser(const std::string& name,
                                      std::string& error);
 
-// Under root, `count` user ids that no account and no group has, from
-// OWN_IDS on (gid = uid), each for one student alone; none otherwise.
+// Under root, `count` users of ids that no account and no group has, in
+// a block from OWN_IDS on that is the calling process's alone (gid = uid,
+// two ids each), each for one student; none otherwise, or when the block
+// holds too few (65536 ids, 512 where process ids go up to 4194304).
 constexpr unsigned OWN_IDS = 0x7ffe0000;
 std::vector<User> ownUsers(std::size_t count);
 

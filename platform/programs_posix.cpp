@@ -25,8 +25,8 @@ namespace platform {
 namespace {
 
 std::mutex groupsMutex;
-std::set<pid_t> groups;  // process groups started and not yet reaped
-std::multiset<unsigned> ownRunning;  // own users' ids with a run going on
+std::set<pid_t> groups;        // process groups started and not yet reaped
+std::vector<User> ownRunning;  // own users with a run going on
 
 // Whether process `name` of /proc has ended and waits to be reaped.
 bool zombie(const std::string& name) {
@@ -89,14 +89,17 @@ void setLimit(int resource, rlim_t value) {
   ::_exit(127);
 }
 
-// Kills every process of `uid`, from a child that is that user alone and
-// so may signal them all at once (a fork cannot slip through one kill(-1)),
-// then waits until none runs.
-void killAllOf(unsigned uid) {
+// Kills every process of `user`, at once (a fork cannot slip through one
+// kill(-1)), from a child that may signal only those: its effective id is
+// the user's, its real and saved ones the killer's, which no process has,
+// so none of the user's may signal it. Then waits until none runs.
+void killAllOf(const User& user) {
+  const unsigned uid = user.uid;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(uid) == 0 &&
-                         ::setuid(uid) == 0;
+    const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                         ::setgid(user.gid) == 0 &&
+                         ::setresuid(user.killer, uid, user.killer) == 0;
     ::_exit(dropped && ::kill(-1, SIGKILL) == 0 ? 0 : 1);
   }
   if (pid < 0) return;
@@ -112,13 +115,25 @@ void killAllOf(unsigned uid) {
 std::vector<User> ownUsers(std::size_t count) {
   std::vector<User> users;
   if (::geteuid() != 0) return users;
-  for (unsigned id = OWN_IDS; users.size() < count && id < OWN_IDS + 0x1000000;
-       ++id)
-    if (!::getpwuid(id) && !::getgrgid(id))
-      users.push_back(User{id, id, "user " + std::to_string(id), true});
+  // Each process id has a block of ids of its own up to 0xfffe0000, so
+  // that graders running at the same time never share one.
+  unsigned long long pidMax = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
+  const unsigned long long block =
+      std::min(65536ull, 0x80000000ull / std::max(pidMax, 32768ull));
+  const unsigned long long first = OWN_IDS + block * unsigned(::getpid());
+  std::vector<unsigned> ids;
+  for (unsigned long long id = first;
+       ids.size() < 2 * count && id < first + block && id < 0xfffe0000; ++id)
+    if (!::getpwuid(uid_t(id)) && !::getgrgid(gid_t(id)))
+      ids.push_back(unsigned(id));
+  for (std::size_t i = 0; i + 1 < ids.size(); i += 2)
+    users.push_back(User{ids[i], ids[i], "user " + std::to_string(ids[i]), true,
+                         ids[i + 1]});
+  if (users.size() < count) users.clear();
   // Ids a user namespace does not map cannot be taken.
-  if (!users.empty() && (!userCanRead(users.front(), "/") ||
-                         !userCanRead(users.back(), "/")))
+  if (!users.empty() &&
+      (!userCanRead(users.front(), "/") || !userCanRead(users.back(), "/")))
     users.clear();
   return users;
 }
@@ -148,6 +163,8 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const std::string failure = "unable to run " + argv.at(0) + "\n";
+  // What an earlier grader killed on its way left of the user goes first.
+  if (user && user->own) killAllOf(*user);
   const rlim_t processes =
       limits.processes
           ? processesOf(user ? user->uid : ::getuid()) + limits.processes
@@ -177,7 +194,7 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
     if (pid > 0) {
       ::setpgid(pid, pid);
       groups.insert(pid);
-      if (user && user->own) ownRunning.insert(user->uid);
+      if (user && user->own) ownRunning.push_back(*user);
     }
   }
   ::close(in);
@@ -238,11 +255,14 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   // And whatever left the group, when the user is the program's alone.
-  if (user && user->own) killAllOf(user->uid);
+  if (user && user->own) killAllOf(*user);
   {
     std::lock_guard<std::mutex> lock(groupsMutex);
     groups.erase(pid);
-    if (user && user->own) ownRunning.erase(ownRunning.find(user->uid));
+    if (user && user->own)
+      ownRunning.erase(
+          std::find_if(ownRunning.begin(), ownRunning.end(),
+                       [&](const User& u) { return u.uid == user->uid; }));
   }
   if (ran.timedOut) return ran;
   if (WIFEXITED(status)) ran.exitStatus = WEXITSTATUS(status);
@@ -301,7 +321,7 @@ void killProgramsOnSignals() {
     }
     std::lock_guard<std::mutex> lock(groupsMutex);
     for (const pid_t group : groups) ::kill(-group, SIGKILL);
-    for (const unsigned uid : ownRunning) killAllOf(uid);
+    for (const User& user : ownRunning) killAllOf(user);
     ::_exit(128 + sig);
   }).detach();
 }

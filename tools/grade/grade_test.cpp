@@ -249,9 +249,10 @@ TEST_F(Grade, UsageCaseFileAndKitErrors) {
   EXPECT_FALSE(std::filesystem::exists(path("out/build"))) << "nothing built";
 }
 
-// Under root, the students' code runs as nobody: it can write neither
-// the class's files nor another student's built checker.
-TEST_F(Grade, UnderRootStudentsRunAsNobody) {
+// Under root, the students' code runs as nobody, or as an id of its own:
+// it can write neither the class's files nor another student's built
+// checker.
+TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
   const passwd* nobody = ::getpwnam("nobody");
   if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and nobody";
   std::filesystem::remove(path("class/loops.cpp"));
@@ -270,16 +271,23 @@ TEST_F(Grade, UnderRootStudentsRunAsNobody) {
             path("out/build/as-shipped/out/dotloom-check") +
             "\") << 1;\n"
             "  return true;\n}();\n}\n");
-  const Ran ran = runGrader(path("class") + " --out " + path("out") +
-                            " --cases " + cases + " --jobs 1");
-  ASSERT_EQ(ran.status, 0) << ran.out;
-  EXPECT_EQ(read("out/students/mallory/report/uid"),
-            std::to_string(nobody->pw_uid));
-  EXPECT_FALSE(std::filesystem::exists(path("out/mallory-was-here")));
-  EXPECT_GT(std::filesystem::file_size(
-                path("out/build/as-shipped/out/dotloom-check")),
-            1000u);
-  EXPECT_NE(read("out/grades.csv").find("\nmallory,"), std::string::npos);
+  for (const std::string user : {"", " --user nobody"}) {
+    SCOPED_TRACE(user);
+    const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                              " --cases " + cases + " --jobs 1" + user);
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    const unsigned long uid =
+        std::stoul(read("out/students/mallory/report/uid"));
+    if (user.empty())
+      EXPECT_GE(uid, 0x7ffe0000u);
+    else
+      EXPECT_EQ(uid, nobody->pw_uid);
+    EXPECT_FALSE(std::filesystem::exists(path("out/mallory-was-here")));
+    EXPECT_GT(std::filesystem::file_size(
+                  path("out/build/as-shipped/out/dotloom-check")),
+              1000u);
+    EXPECT_NE(read("out/grades.csv").find("\nmallory,"), std::string::npos);
+  }
 }
 
 namespace {
@@ -296,7 +304,67 @@ int processesMentioning(const std::string& text) {
   return count;
 }
 
+// The processes running a program from below `folder`.
+int processesRunningFrom(const std::string& folder) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code code;
+    const std::string exe =
+        std::filesystem::read_symlink(entry.path() / "exe", code).string();
+    count += !code && exe.rfind(folder + "/", 0) == 0;
+  }
+  return count;
+}
+
 }  // namespace
+
+// Under root, a student's code that stays behind, signals every process it
+// may and writes where it can reaches neither the next student's build,
+// nor its checker, nor its report, and goes with its own checker.
+TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  std::filesystem::remove_all(path("class"));
+  std::filesystem::create_directories(path("class"));
+  write("class/a.cpp",
+        exerciseFile() +
+            "\n#include <signal.h>\n#include <unistd.h>\n#include <fstream>\n"
+            "namespace {\nconst bool stays = [] {\n"
+            "  if (::fork() != 0) return true;\n"
+            "  ::setsid();\n"
+            "  if (::fork() != 0) ::_exit(0);\n"
+            "  for (int fd = 0; fd < 3; ++fd) ::close(fd);\n"
+            "  ::alarm(60);\n"
+            "  for (;;) {\n"
+            "    ::kill(-1, SIGKILL);\n"
+            "    std::ofstream(\"" +
+            path("out/build/b/out/planted") +
+            "\") << 1;\n"
+            "    std::ofstream(\"" +
+            path("out/students/b/report/planted") +
+            "\") << 1;\n"
+            "    ::usleep(1000);\n"
+            "  }\n}();\n}\n");
+  write("class/b.cpp", exerciseFile());
+  ::alarm(300);  // a hang ends the test instead of the test run
+  const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                            " --cases " + cases + " --jobs 1");
+  ::alarm(0);
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  const std::vector<std::string> s = checkerScores({cases});
+  int passed = 0;
+  for (const std::string& score : s) passed += std::stoi(score);
+  const std::string csv = read("out/grades.csv");
+  EXPECT_NE(csv.find("\nb," + s[0] + "," + s[1] + "," + s[2] + "," +
+                     std::to_string(passed) + "/5,ok\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_FALSE(std::filesystem::exists(path("out/build/b/out/planted")));
+  EXPECT_FALSE(std::filesystem::exists(path("out/students/b/report/planted")));
+  // Killed, a process may take a moment to end.
+  for (int i = 0; i < 250 && processesRunningFrom(path("out")) > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(processesRunningFrom(path("out")), 0);
+}
 
 // SIGTERM while a student's checker runs ends the grader, and every
 // process it started with it.

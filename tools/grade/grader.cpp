@@ -307,7 +307,8 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     k.own = platform::ownUsers(students.size());
     if (k.own.empty())
       err << "dotloom-grade: no user ids of their own here: the students "
-             "share " << k.user->name << "\n";
+             "share "
+          << k.user->name << "\n";
     else
       k.user = k.own.front();
   }
