@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/rasterizer2d.h"
+#include "tests/shell_output.h"
 #include "tests/temp_folder.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/picture_files.h"
@@ -25,39 +26,6 @@
 using namespace check;
 
 namespace {
-
-// The standard output of a shell command, and its exit status.
-struct Ran {
-  int status;
-  std::string out;
-};
-Ran shell(const std::string& command) {
-  Ran ran{-1, ""};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    ran.out.append(buffer, n);
-  ran.status = ::pclose(pipe);
-  return ran;
-}
-
-// The number an XPath expression evaluates to in an XML file, by xmllint.
-std::string xpath(const std::string& file, const std::string& expression) {
-  std::string out =
-      shell("xmllint --xpath '" + expression + "' '" + file + "' 2>&1").out;
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-// A Python expression over the JSON file read as `d`.
-std::string python(const std::string& file, const std::string& expression) {
-  const Ran ran =
-      shell("python3 -c 'import json,sys; d = json.load(open(\"" + file +
-            "\", encoding=\"utf-8\")); print(" + expression + ")' 2>&1");
-  return ran.out;
-}
 
 using Formats = TempFolder;
 
