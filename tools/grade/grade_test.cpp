@@ -207,6 +207,9 @@ TEST_F(Grade, UsageCaseFileAndKitErrors) {
       {path("class"), "dotloom-grade: no --out DIR\n"},
       {path("class") + " --out x --jobs 0", "--jobs takes 1 to 256\n"},
       {path("class") + " --out x --bogus 1", "unknown argument \"--bogus\"\n"},
+      // What reaches the terminal holds no control byte of an argument.
+      {path("class") + " --out x '--bo\x1bgus' 1",
+       "dotloom-grade: unknown argument \"--bo\\x1bgus\"\n"},
       {path("class") + " --out " + path("out") + " --cases " + bad,
        bad + ":1: unknown primitive \"lin\"\n" + bad +
            ":3: circle(1, 1, 5) reaches below 0 (the image starts at 0)\n"},
