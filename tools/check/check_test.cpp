@@ -1167,3 +1167,24 @@ TEST(CheckSummary, NoPictureRedrawnBeyondItsSize) {
   EXPECT_FALSE(decode(encode(flat), back));
   EXPECT_TRUE(decode(encode(s), back));
 }
+
+// A learner's message reaches index.html as text a browser shows: markup
+// escaped, a control byte as \xNN and a byte that is not UTF-8 as U+FFFD.
+TEST(CheckSummary, IndexShowsMessagesAsText) {
+  const Case c = caseOf("line 0 0 3 0");
+  Summary s = unjudged(c, "crashed: <b>\x1b[2J\xff</b>");
+  s.picture.width = 0;
+  std::vector<Verdict> verdicts = {{c, s}};
+  const std::string dir = scratch("dotloom_check_index_text");
+  std::string error;
+  ASSERT_TRUE(writePictures(dir, verdicts, error)) << error;
+  std::ifstream index(dir + "/index.html");
+  std::stringstream page;
+  page << index.rdbuf();
+  EXPECT_NE(
+      page.str().find("<p>crashed: &lt;b&gt;\\x1b[2J\xEF\xBF\xBD&lt;/b&gt;"
+                      " (too large to draw again)</p>"),
+      std::string::npos)
+      << page.str();
+  std::filesystem::remove_all(dir);
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/rasterizer2d.h"
+#include "tests/shell_output.h"
 #include "tests/temp_folder.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/picture_files.h"
@@ -26,72 +27,39 @@ using namespace check;
 
 namespace {
 
-// The standard output of a shell command, and its exit status.
-struct Ran {
-  int status;
-  std::string out;
-};
-Ran shell(const std::string& command) {
-  Ran ran{-1, ""};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    ran.out.append(buffer, n);
-  ran.status = ::pclose(pipe);
-  return ran;
-}
-
-// The number an XPath expression evaluates to in an XML file, by xmllint.
-std::string xpath(const std::string& file, const std::string& expression) {
-  std::string out =
-      shell("xmllint --xpath '" + expression + "' '" + file + "' 2>&1").out;
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-// A Python expression over the JSON file read as `d`.
-std::string python(const std::string& file, const std::string& expression) {
-  const Ran ran =
-      shell("python3 -c 'import json,sys; d = json.load(open(\"" + file +
-            "\", encoding=\"utf-8\")); print(" + expression + ")' 2>&1");
-  return ran.out;
-}
-
 using Formats = TempFolder;
 
 }  // namespace
 
 TEST(CheckEscape, EveryFormatsSpecialBytes) {
   struct Row {
-    std::string text, json, xml, csv;
+    std::string text, json, xml, html, csv;
   };
+  const std::string bad =
+      "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
+      "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9";
   const std::vector<Row> rows = {
-      {"plain", "\"plain\"", "plain", "plain"},
+      {"plain", "\"plain\"", "plain", "plain", "plain"},
       {"a \"b\" <c> & 'd'", "\"a \\\"b\\\" <c> & 'd'\"",
        "a &quot;b&quot; &lt;c&gt; &amp; &apos;d&apos;",
-       "\"a \"\"b\"\" <c> & 'd'\""},
+       "a &quot;b&quot; &lt;c&gt; &amp; 'd'", "\"a \"\"b\"\" <c> & 'd'\""},
       {"tab\tline\nend\r", "\"tab\\tline\\nend\\r\"",
-       "tab&#9;line&#10;end&#13;", "\"tab\tline\nend\r\""},
+       "tab&#9;line&#10;end&#13;", "tab\tline\nend\\x0d",
+       "\"tab\tline\nend\r\""},
       {std::string("\x01\x1b\x7f", 3), "\"\\u0001\\u001b\\u007f\"",
-       "\\x01\\x1b\\x7f", std::string("\x01\x1b\x7f", 3)},
+       "\\x01\\x1b\\x7f", "\\x01\\x1b\\x7f", std::string("\x01\x1b\x7f", 3)},
       // Not UTF-8: a lone continuation byte, a cut sequence, an overlong
       // form and a surrogate.
-      {"\x80 \xc3 \xc0\xaf \xed\xa0\x80 \xc3\xa9",
-       "\"\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9\"",
-       "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9",
-       "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9"},
-      {"=SUM(A1)", "\"=SUM(A1)\"", "=SUM(A1)", "'=SUM(A1)"},
-      {"a,b", "\"a,b\"", "a,b", "\"a,b\""},
+      {"\x80 \xc3 \xc0\xaf \xed\xa0\x80 \xc3\xa9", "\"" + bad + "\"", bad, bad,
+       bad},
+      {"=SUM(A1)", "\"=SUM(A1)\"", "=SUM(A1)", "=SUM(A1)", "'=SUM(A1)"},
+      {"a,b", "\"a,b\"", "a,b", "a,b", "\"a,b\""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(jsonString(r.text), r.json);
     EXPECT_EQ(xmlText(r.text), r.xml);
+    EXPECT_EQ(htmlText(r.text), r.html);
     EXPECT_EQ(csvField(r.text), r.csv);
   }
   EXPECT_EQ(std::string(jsonString(std::string(1, '\0'))), "\"\\u0000\"");

@@ -13,7 +13,7 @@ std::size_t controlAt(const std::string& text, std::size_t i) {
   const auto byte = [&](std::size_t k) {
     return static_cast<unsigned char>(text[k]);
   };
-  if (byte(i) < 0x20 || byte(i) == 0x7f) return 1;
+  if (isControlByte(byte(i))) return 1;
   if (byte(i) == 0xc2 && i + 1 < text.size() && byte(i + 1) >= 0x80 &&
       byte(i + 1) <= 0x9f)
     return 2;

@@ -9,6 +9,12 @@
 
 namespace check {
 
+// A C0 control byte (0 to 31) or DEL: no text the tools write carries one
+// as it is, save the tabs and line breaks a format allows.
+inline bool isControlByte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7f;
+}
+
 // `text` with every byte of a control character written as \xNN.
 std::string printable(const std::string& text);
 

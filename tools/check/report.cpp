@@ -8,6 +8,7 @@
 
 #include "common/image.h"
 #include "tools/check/out_files.h"
+#include "tools/check/text_escape.h"
 
 namespace check {
 
@@ -182,29 +183,6 @@ void writeBlocks(const std::string& path, const Picture& p, ColourOf colourOf) {
   writeOutFile(path, image.toPng());
 }
 
-std::string html(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool writeCasePictures(const std::string& folder, Verdict& v,
@@ -276,9 +254,9 @@ bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
     if (!writeCasePictures(folder, v, error)) return false;
     const std::string& stem = v.c.picture;
     const Picture& p = v.summary.picture;
-    page << "<h2>" << html(v.c.label + ": " + describe(v.c)) << "</h2>\n";
+    page << "<h2>" << htmlText(v.c.label + ": " + describe(v.c)) << "</h2>\n";
     if (p.width == 0) {
-      page << "<p>" << html(v.summary.failure)
+      page << "<p>" << htmlText(v.summary.failure)
            << " (too large to draw again)</p>\n";
       continue;
     }
@@ -286,12 +264,12 @@ bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
       page << "<p>Each cell " << p.scale << " x " << p.scale
            << " pixels, showing the most telling of them.</p>\n";
     if (!v.summary.failure.empty()) {
-      page << "<p>" << html(v.summary.failure) << "</p>\n"
+      page << "<p>" << htmlText(v.summary.failure) << "</p>\n"
            << "<table><tr><td>expected<br><img src=\"" << stem
            << "-expected.png\"></td></tr></table>\n";
       continue;
     }
-    page << "<p>" << html(v.summary.message) << "</p>\n";
+    page << "<p>" << htmlText(v.summary.message) << "</p>\n";
     page << "<table><tr>";
     for (const char* kind : {"expected", "actual", "difference"})
       page << "<td>" << kind << "<br><img src=\"" << stem << "-" << kind

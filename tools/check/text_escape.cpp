@@ -1,6 +1,10 @@
 #include "tools/check/text_escape.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+
+#include "tools/check/plain_text.h"
 
 namespace check {
 
@@ -41,6 +45,29 @@ std::string hex(const char* format, unsigned char c) {
   return buffer;
 }
 
+struct Entity {
+  char c;
+  const char* text;
+};
+
+// `text` as UTF-8 with each character of `entities` written as its text
+// and any other control byte as the text \xNN.
+std::string withEntities(const std::string& text,
+                         std::initializer_list<Entity> entities) {
+  std::string out;
+  for (const char c : validUtf8(text)) {
+    const auto* e = std::find_if(entities.begin(), entities.end(),
+                                 [c](const Entity& x) { return x.c == c; });
+    if (e != entities.end())
+      out += e->text;
+    else if (isControlByte(static_cast<unsigned char>(c)))
+      out += hex("\\x%02x", static_cast<unsigned char>(c));
+    else
+      out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string validUtf8(const std::string& text) {
@@ -79,7 +106,7 @@ std::string jsonString(const std::string& text) {
         out += "\\r";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        if (isControlByte(static_cast<unsigned char>(c)))
           out += hex("\\u%04x", static_cast<unsigned char>(c));
         else
           out += c;
@@ -89,67 +116,23 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string xmlText(const std::string& text) {
-  std::string out;
-  for (const char c : validUtf8(text)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '\t':
-        out += "&#9;";
-        break;
-      case '\n':
-        out += "&#10;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-          out += hex("\\x%02x", static_cast<unsigned char>(c));
-        else
-          out += c;
-    }
-  }
-  return out;
+  return withEntities(text, {{'&', "&amp;"},
+                             {'<', "&lt;"},
+                             {'>', "&gt;"},
+                             {'"', "&quot;"},
+                             {'\'', "&apos;"},
+                             {'\t', "&#9;"},
+                             {'\n', "&#10;"},
+                             {'\r', "&#13;"}});
 }
 
 std::string htmlText(const std::string& text) {
-  std::string out;
-  for (const char c : validUtf8(text)) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
-          out += hex("\\x%02x", static_cast<unsigned char>(c));
-        else
-          out += c;
-    }
-  }
-  return out;
+  return withEntities(text, {{'&', "&amp;"},
+                             {'<', "&lt;"},
+                             {'>', "&gt;"},
+                             {'"', "&quot;"},
+                             {'\t', "\t"},
+                             {'\n', "\n"}});
 }
 
 std::string csvField(const std::string& text) {

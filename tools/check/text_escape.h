@@ -21,7 +21,8 @@ std::string jsonString(const std::string& text);
 // carriage return become character references, which a parser keeps.
 std::string xmlText(const std::string& text);
 
-// HTML text or an attribute value in double quotes.
+// HTML text or an attribute value in double quotes. Control bytes other
+// than tab and newline show as the text \xNN.
 std::string htmlText(const std::string& text);
 
 // One CSV field: quoted when it holds a comma, a quote or a line break,

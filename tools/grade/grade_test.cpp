@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/shell_output.h"
 #include "tests/temp_folder.h"
 #include "tools/check/checker.h"
 #include "tools/check/formats.h"
@@ -44,29 +45,6 @@ std::string loopingTriangle() {
       std::regex(R"(void Rasterizer2D::\w*[tT]riangle\([^)]*\)\s*\{)")));
   return text.insert(std::size_t(m.position(0) + m.length(0)),
                      "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
-}
-
-struct Ran {
-  int status;
-  std::string out;
-};
-Ran shell(const std::string& command) {
-  Ran ran{-1, ""};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    ran.out.append(buffer, n);
-  if (pipe) ran.status = ::pclose(pipe);
-  return ran;
-}
-
-// What an XPath expression gives in an XML file, by xmllint.
-std::string xpath(const std::string& file, const std::string& expression) {
-  std::string out =
-      shell("xmllint --xpath '" + expression + "' '" + file + "' 2>&1").out;
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
 }
 
 Ran runGrader(const std::string& args) {
@@ -164,11 +142,9 @@ TEST_F(Grade, AClassGradedWithTheTeachersCases) {
       syntax, std::regex("<b>common/rasterizer2d.cpp:[0-9]+:[0-9]+: error: ")))
       << syntax;
 
-  EXPECT_EQ(shell("python3 -c 'import json; d = json.load(open(\"" +
-                  path("out/grades.json") +
-                  "\")); print([(s[\"student\"], s[\"status\"], "
-                  "s[\"total\"]) for s in d[\"students\"]])'")
-                .out,
+  EXPECT_EQ(python(path("out/grades.json"),
+                   "[(s[\"student\"], s[\"status\"], s[\"total\"]) for s "
+                   "in d[\"students\"]]"),
             "[('as-shipped', 'ok', 5), ('empty', 'no rasterizer2d.cpp', 5), "
             "('loops', 'ok', 5), ('syntax', 'does not compile', 5)]\n");
   // Every link of the class page leads to a file.
@@ -231,6 +207,9 @@ TEST_F(Grade, UsageCaseFileAndKitErrors) {
       {path("class"), "dotloom-grade: no --out DIR\n"},
       {path("class") + " --out x --jobs 0", "--jobs takes 1 to 256\n"},
       {path("class") + " --out x --bogus 1", "unknown argument \"--bogus\"\n"},
+      // What reaches the terminal holds no control byte of an argument.
+      {path("class") + " --out x '--bo\x1bgus' 1",
+       "dotloom-grade: unknown argument \"--bo\\x1bgus\"\n"},
       {path("class") + " --out " + path("out") + " --cases " + bad,
        bad + ":1: unknown primitive \"lin\"\n" + bad +
            ":3: circle(1, 1, 5) reaches below 0 (the image starts at 0)\n"},

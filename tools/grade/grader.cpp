@@ -12,6 +12,7 @@
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/check/checker.h"
+#include "tools/check/plain_text.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/json_read.h"
 #include "tools/grade/student_build.h"
@@ -131,8 +132,8 @@ bool prepareCases(const Options& o, ClassCases& c, std::ostream& err) {
     std::ostringstream text;
     text << in.rdbuf();
     if (!filewrite::replaceFile(c.folder + "/" + copy, text.str())) {
-      err << "dotloom-grade: unable to write " << c.folder << "/" << copy
-          << "\n";
+      err << "dotloom-grade: unable to write "
+          << check::printable(c.folder + "/" + copy) << "\n";
       return false;
     }
     // The copy is what the checker reads, under the name it is given.
@@ -256,7 +257,7 @@ Grade gradeOne(const Class& k, const Student& s,
 bool writeFile(const std::string& path, const std::string& bytes,
                std::ostream& err) {
   if (filewrite::replaceFile(path, bytes)) return true;
-  err << "dotloom-grade: unable to write " << path << "\n";
+  err << "dotloom-grade: unable to write " << check::printable(path) << "\n";
   return false;
 }
 
@@ -278,7 +279,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   bool help = false;
   const std::string problem = parseOptions(args, k.options, help);
   if (!problem.empty()) {
-    err << "dotloom-grade: " << problem << "\n" << USAGE;
+    err << "dotloom-grade: " << check::printable(problem) << "\n" << USAGE;
     return 2;
   }
   if (help) {
@@ -292,13 +293,13 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   std::vector<std::string> skipped;
   if (!readKit(o.kit.empty() ? defaultKitFolder() : o.kit, k.kit, error) ||
       !listSubmissions(o.submissions, students, skipped, error)) {
-    err << "dotloom-grade: " << error << "\n";
+    err << "dotloom-grade: " << check::printable(error) << "\n";
     return 2;
   }
-  out << "kit: " << k.kit.folder << "\n";
+  out << "kit: " << check::printable(k.kit.folder) << "\n";
   k.user = platform::unprivilegedUser(o.user, error);
   if (!error.empty()) {
-    err << "dotloom-grade: " << error << "\n";
+    err << "dotloom-grade: " << check::printable(error) << "\n";
     return 2;
   }
   // Unless named, the students' user is none of them all: each has an id
@@ -313,12 +314,13 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
       k.user = k.own.front();
   }
   for (const std::string& name : skipped)
-    err << "dotloom-grade: skipped " << name
+    err << "dotloom-grade: skipped " << check::printable(name)
         << " (neither a .cpp file nor a folder)\n";
   std::error_code code;
   std::filesystem::create_directories(o.out, code);
   if (code) {
-    err << "dotloom-grade: unable to create " << o.out << "\n";
+    err << "dotloom-grade: unable to create " << check::printable(o.out)
+        << "\n";
     return 2;
   }
   if (!prepareCases(o, k.cases, err)) return 2;
@@ -327,10 +329,11 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   if (k.user && (!copyKit(k.kit, o.out + "/kit", error) ||
                  !platform::userCanRead(*k.user, k.kit.archive))) {
     err << "dotloom-grade: "
-        << (error.empty() ? k.user->name + " may not enter " + o.out +
-                                ": grade into a folder that others may "
-                                "enter, or name another --user"
-                          : error)
+        << check::printable(error.empty()
+                                ? k.user->name + " may not enter " + o.out +
+                                      ": grade into a folder that others may "
+                                      "enter, or name another --user"
+                                : error)
         << "\n";
     return 2;
   }
@@ -345,7 +348,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
       grades[i] = gradeOne(k, students[i], k.userOf(i));
       const Grade& g = grades[i];
       std::lock_guard<std::mutex> lock(print);
-      out << g.student.name << ": " << statusText(g.status);
+      out << check::printable(g.student.name) << ": " << statusText(g.status);
       std::size_t passed = 0, total = 0;
       for (const check::Totals& t : g.totals) {
         passed += t.passed;
@@ -368,8 +371,8 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
             writeFile(o.out + "/index.html", classPage(grades), err) && written;
   if (!written) return 2;
   out << "graded " << grades.size()
-      << (grades.size() == 1 ? " submission: " : " submissions: ") << o.out
-      << "/index.html\n";
+      << (grades.size() == 1 ? " submission: " : " submissions: ")
+      << check::printable(o.out + "/index.html") << "\n";
   return 0;
 }
 
