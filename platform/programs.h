@@ -61,6 +61,10 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
 // never what they point to), `path` itself closed to everyone else (0700).
 void chownTree(const std::string& path, unsigned uid, unsigned gid);
 
+// Gives folder `path` to the caller's user and group `gid`, closed to
+// everyone else (0750): its files are the group's to read.
+void shareWithGroup(const std::string& path, unsigned gid);
+
 // Whether `user` may read `path`, every folder on the way included.
 bool userCanRead(const User& user, const std::string& path);
 

@@ -20,6 +20,8 @@ Ran run(const std::vector<std::string>&, const std::string&, const Limits&,
 
 void chownTree(const std::string&, unsigned, unsigned) {}
 
+void shareWithGroup(const std::string&, unsigned) {}
+
 bool userCanRead(const User&, const std::string&) { return false; }
 
 void reclaimTree(const std::string&) {}

@@ -290,6 +290,11 @@ void chownTree(const std::string& path, unsigned uid, unsigned gid) {
   ::chmod(path.c_str(), 0700);
 }
 
+void shareWithGroup(const std::string& path, unsigned gid) {
+  ::lchown(path.c_str(), ::geteuid(), gid);
+  ::chmod(path.c_str(), 0750);
+}
+
 bool userCanRead(const User& user, const std::string& path) {
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -244,6 +244,11 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
             path("out/students/mallory/report/uid") +
             "\") << ::getuid();\n"
             "  std::ofstream(\"" +
+            path("out/students/mallory/report/copy") +
+            "\") << std::ifstream(\"" +
+            path("out/build/as-shipped/common/rasterizer2d.cpp") +
+            "\").rdbuf();\n"
+            "  std::ofstream(\"" +
             path("out/mallory-was-here") +
             "\") << 1;\n"
             "  std::ofstream(\"" +
@@ -257,9 +262,11 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
     ASSERT_EQ(ran.status, 0) << ran.out;
     const unsigned long uid =
         std::stoul(read("out/students/mallory/report/uid"));
-    if (user.empty())
+    if (user.empty()) {
       EXPECT_GE(uid, 0x7ffe0000u);
-    else
+      // Nor read another's source.
+      EXPECT_EQ(read("out/students/mallory/report/copy"), "");
+    } else
       EXPECT_EQ(uid, nobody->pw_uid);
     EXPECT_FALSE(std::filesystem::exists(path("out/mallory-was-here")));
     EXPECT_GT(std::filesystem::file_size(

@@ -92,12 +92,16 @@ Build buildStudent(const Kit& kit, const std::string& source,
     return build;
   }
   const std::string stamp = fnv1a(kit.identity + "\n" + text);
+  // The source and the build are the student's alone to read, under
+  // whichever id it has this time.
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  if (user) platform::shareWithGroup(folder, user->gid);
   if (lastBuild(folder, stamp, build)) {
     build.reused = true;
     return build;
   }
   build = Build{};
-  std::error_code code;
   std::filesystem::create_directories(folder + "/out", code);
   std::filesystem::create_directories(folder + "/common", code);
   // Where the unit's #include "common/rasterizer2d.cpp" finds it.
