@@ -213,13 +213,24 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
         deadline - std::chrono::steady_clock::now());
     return int(std::max<long long>(0, left.count()));
   };
+  int status = 0;
+  bool reaped = false;
+  // An own user's program is over when it exits: what it left running goes
+  // then, and with it any hold on the pipes.
+  const bool own = user && user->own;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    const int ready = ::poll(fds, 2, remaining());
+    const int ready = ::poll(
+        fds, 2, own && !reaped ? std::min(remaining(), 50) : remaining());
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
+    if (ready < 0 || (ready == 0 && remaining() == 0)) {
       ran.timedOut = true;
       break;
+    }
+    if (own && !reaped && ::waitpid(pid, &status, WNOHANG) == pid) {
+      reaped = true;
+      ::kill(-pid, SIGKILL);
+      killAllOf(*user);
     }
     for (pollfd& p : fds) {
       if (p.fd < 0 || p.revents == 0) continue;
@@ -240,8 +251,7 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
   for (const pollfd& p : fds)
     if (p.fd >= 0) ::close(p.fd);
 
-  int status = 0;
-  while (!ran.timedOut) {
+  while (!ran.timedOut && !reaped) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (remaining() == 0)

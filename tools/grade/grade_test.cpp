@@ -306,7 +306,8 @@ int processesRunningFrom(const std::string& folder) {
 
 // Under root, a student's code that stays behind, signals every process it
 // may and writes where it can reaches neither the next student's build,
-// nor its checker, nor its report, and goes with its own checker.
+// nor its checker, nor its report, and goes with its own checker; one that
+// stays behind holding its checker's output goes when the checker exits.
 TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   std::filesystem::remove_all(path("class"));
@@ -331,6 +332,16 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
             "    ::usleep(1000);\n"
             "  }\n}();\n}\n");
   write("class/b.cpp", exerciseFile());
+  // Keeps its standard output open, and waits.
+  write("class/c.cpp", exerciseFile() +
+                           "\n#include <unistd.h>\nnamespace {\n"
+                           "const bool stays = [] {\n"
+                           "  if (::fork() == 0) {\n"
+                           "    ::setsid();\n"
+                           "    ::alarm(120);\n"
+                           "    ::pause();\n"
+                           "  }\n"
+                           "  return true;\n}();\n}\n");
   ::alarm(300);  // a hang ends the test instead of the test run
   const Ran ran = runGrader(path("class") + " --out " + path("out") +
                             " --cases " + cases + " --jobs 1");
@@ -340,10 +351,12 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
   int passed = 0;
   for (const std::string& score : s) passed += std::stoi(score);
   const std::string csv = read("out/grades.csv");
-  EXPECT_NE(csv.find("\nb," + s[0] + "," + s[1] + "," + s[2] + "," +
-                     std::to_string(passed) + "/5,ok\n"),
-            std::string::npos)
-      << csv;
+  for (const char* student : {"b", "c"})
+    EXPECT_NE(csv.find(std::string("\n") + student + "," + s[0] + "," + s[1] +
+                       "," + s[2] + "," + std::to_string(passed) + "/5,ok\n"),
+              std::string::npos)
+        << student << "\n"
+        << csv;
   EXPECT_FALSE(std::filesystem::exists(path("out/build/b/out/planted")));
   EXPECT_FALSE(std::filesystem::exists(path("out/students/b/report/planted")));
   // Killed, a process may take a moment to end.
