@@ -9,19 +9,23 @@ class WriteRecord;
 // Draws 2D primitives into an image in one current colour. Nothing is
 // clipped: every pixel a primitive touches must lie inside the image.
 //
-// The primitives are the exercise. Each one's body is in
+// The primitives are the exercise. They are listed, with what a correct
+// one draws, in common/rasterizer2d_primitives.h: line(x0, y0, x1, y1),
+// rectangle(x0, y0, x1, y1), triangle(x0, y0, x1, y1, x2, y2) and
+// circle(mx, my, r), all ints. Each one's body is in
 // common/rasterizer2d.cpp (drawLine for line, and so on); it writes its
-// pixels with plot(x, y), or a row at once with span(x0, x1, y). The
-// comments below say what a correct primitive draws; the bodies shipped are
-// the starting points: a first-octant line, a triangle filled as its
-// bounding box, one octant of a circle. Completing them is the exercise,
-// and dotloom-check judges them against these definitions.
+// pixels with plot(x, y), or a row at once with span(x0, x1, y). The bodies
+// shipped are the starting points: a first-octant line, a triangle filled
+// as its bounding box, one octant of a circle. Completing them is the
+// exercise, and dotloom-check judges them against those definitions.
 //
-// A new primitive is declared here twice, like the four below: the member
-// that code calls and its body's declaration beside theirs. Its body goes
-// into common/rasterizer2d.cpp, and the member into the list of
-// common/rasterizer2d_record.cpp, which names each call to the record of
-// the window and of dotloom-check and runs the body.
+// A new primitive is an entry in that list and its body in
+// common/rasterizer2d.cpp: the list declares both here and defines the
+// member in common/rasterizer2d_record.cpp, which names each call to the
+// record of the window and of dotloom-check and runs the body. The window
+// replays it and shows it in the expected picture as it was written; to
+// be judged it needs a definition in dotloom-check as well (README.md,
+// "The exercises").
 class Rasterizer2D {
  public:
   explicit Rasterizer2D(Image& image);
@@ -30,26 +34,11 @@ class Rasterizer2D {
   // Intensities in [0, 1]; each channel is 255 * value, truncated.
   void color(float r, float g, float b);
 
-  // From (x0, y0) to (x1, y1), in any direction: both end points are
-  // written, and exactly one pixel for each coordinate along the major axis
-  // (x when |x1 - x0| >= |y1 - y0|, else y), its other coordinate the
-  // integer nearest the ideal line there (either one on a tie).
-  void line(int x0, int y0, int x1, int y1);
-  // Every pixel with x between x0 and x1 and y between y0 and y1, both
-  // corners included, each written once.
-  void rectangle(int x0, int y0, int x1, int y1);
-  // In either winding, every pixel (x, y) whose point lies inside the
-  // triangle, exactly once, and of those on its boundary the ones on a top
-  // or left edge only (the top-left rule: a top edge is horizontal with the
-  // triangle below it, a left edge has the triangle on its right, a vertex
-  // counts when both of its edges do). A triangle of zero area writes
-  // nothing; two that share an edge write their union once.
-  void triangle(int x0, int y0, int x1, int y1, int x2, int y2);
-  // All eight octants around (mx, my): the mirror images (+-x, +-y) and
-  // (+-y, +-x) of the points (x, y) for x = 0, 1, 2, ... while x <= y,
-  // where y is the integer nearest sqrt(r * r - x * x). r = 0 writes the
-  // centre alone.
-  void circle(int mx, int my, int r);
+  // The primitives of the list: void line(int x0, int y0, int x1, int y1)
+  // and the others.
+#define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
+  void name parameters;
+#include "common/rasterizer2d_primitives.h"
 
   // While one lives, every rasterizer reports its clears, its calls and
   // their writes to `record` (common/write_record.h); the one before it is
@@ -69,11 +58,11 @@ class Rasterizer2D {
   static WriteRecord* activeRecord();
 
  private:
-  // The bodies of the primitives, in common/rasterizer2d.cpp.
-  void drawLine(int x0, int y0, int x1, int y1);
-  void drawRectangle(int x0, int y0, int x1, int y1);
-  void drawTriangle(int x0, int y0, int x1, int y1, int x2, int y2);
-  void drawCircle(int mx, int my, int r);
+  // Their bodies, in common/rasterizer2d.cpp: void drawLine(int x0, int y0,
+  // int x1, int y1) and the others.
+#define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
+  void body parameters;
+#include "common/rasterizer2d_primitives.h"
 
   // The one pixel write: pixel (x, y) in the current colour. A pixel
   // outside the image ends the program with the failed check on stderr.

@@ -73,27 +73,14 @@ void Rasterizer2D::report(WriteRecord& record, const Image& image, int x0,
   record.write(image, unsigned(x0), unsigned(x1), unsigned(y), color);
 }
 
-// The primitives as code calls them, one each, with the name the record
-// gives the call. A new primitive gets its member here, like these.
-
-DOTLOOM_INLINE_BODY void Rasterizer2D::line(int x0, int y0, int x1, int y1) {
-  draw("line", {x0, y0, x1, y1},
-       [=](Rasterizer2D pen) { pen.drawLine(x0, y0, x1, y1); });
-}
-
-DOTLOOM_INLINE_BODY void Rasterizer2D::rectangle(int x0, int y0, int x1,
-                                                 int y1) {
-  draw("rectangle", {x0, y0, x1, y1},
-       [=](Rasterizer2D pen) { pen.drawRectangle(x0, y0, x1, y1); });
-}
-
-DOTLOOM_INLINE_BODY void Rasterizer2D::triangle(int x0, int y0, int x1, int y1,
-                                                int x2, int y2) {
-  draw("triangle", {x0, y0, x1, y1, x2, y2},
-       [=](Rasterizer2D pen) { pen.drawTriangle(x0, y0, x1, y1, x2, y2); });
-}
-
-DOTLOOM_INLINE_BODY void Rasterizer2D::circle(int mx, int my, int r) {
-  draw("circle", {mx, my, r},
-       [=](Rasterizer2D pen) { pen.drawCircle(mx, my, r); });
-}
+// The primitives of common/rasterizer2d_primitives.h as code calls them:
+// each names its call to the record as it reads in code ("line", with its
+// arguments) and runs its body on the pen that fits.
+#define DOTLOOM_ARGUMENTS(...) __VA_ARGS__
+#define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
+  DOTLOOM_INLINE_BODY void Rasterizer2D::name parameters {   \
+    draw(#name, {DOTLOOM_ARGUMENTS arguments},               \
+         [=](Rasterizer2D pen) { pen.body arguments; });     \
+  }
+#include "common/rasterizer2d_primitives.h"
+#undef DOTLOOM_ARGUMENTS
