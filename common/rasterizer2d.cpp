@@ -1,6 +1,8 @@
 // The primitives: the exercise. Each writes its pixels with plot(x, y),
-// or a whole row with span(x0, x1, y); common/rasterizer2d.h says what each
-// must draw. These bodies are the starting points.
+// or a whole row with span(x0, x1, y); common/rasterizer2d_primitives.h,
+// the list of the primitives, says what each must draw. These bodies are
+// the starting points. A new primitive is an entry in that list and its
+// body here.
 #include "common/rasterizer2d.h"
 
 #include <algorithm>

@@ -76,6 +76,7 @@ void Rasterizer2D::report(WriteRecord& record, const Image& image, int x0,
 // The primitives of common/rasterizer2d_primitives.h as code calls them:
 // each names its call to the record as it reads in code ("line", with its
 // arguments) and runs its body on the pen that fits.
+// DOTLOOM_ARGUMENTS (x0, y0) is x0, y0: the arguments as a list.
 #define DOTLOOM_ARGUMENTS(...) __VA_ARGS__
 #define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
   DOTLOOM_INLINE_BODY void Rasterizer2D::name parameters {   \
