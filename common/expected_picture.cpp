@@ -49,8 +49,8 @@ bool wrote(const WriteRecord& record, std::size_t call, const Point& p) {
   for (std::size_t e = record.calls()[call].firstWrite; e < record.endOf(call);
        ++e) {
     const WriteRecord::Write& w = record.writes()[e];
-    if (int(w.x0) <= p.x && p.x <= int(w.x1) && int(w.y0) <= p.y &&
-        p.y <= int(w.y1))
+    if (p.x >= 0 && p.y >= 0 &&
+        record.timesWritten(w, unsigned(p.x), unsigned(p.y), w.steps()) > 0)
       return true;
   }
   return false;
@@ -83,10 +83,11 @@ void drawCall(const WriteRecord& record, std::size_t c,
       for (int x = x0; x <= x1; ++x) share.add(x, y, index);
   } else {
     for (std::size_t e = call.firstWrite; e < record.endOf(c); ++e) {
-      const WriteRecord::Write& w = record.writes()[e];
-      for (std::uint32_t y = w.y0; y <= w.y1; ++y)
-        for (std::uint32_t x = w.x0; x <= w.x1; ++x)
-          share.add(int(x), int(y), index);
+      record.forEachRow(record.writes()[e],
+                        [&](unsigned x0, unsigned x1, unsigned y) {
+                          for (unsigned x = x0; x <= x1; ++x)
+                            share.add(int(x), int(y), index);
+                        });
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "common/image.h"
+#include "common/pixel_log.h"
 
 class WriteRecord;
 
@@ -68,14 +69,18 @@ class Rasterizer2D {
   // outside the image ends the program with the failed check on stderr.
   void plot(int x, int y) {
     m_image.put(unsigned(x), unsigned(y), m_color);
-    if (m_record) report(*m_record, m_image, x, x, y, m_color);
+    if (m_record) {
+      if (m_log.next == m_log.end || PixelLog::word(m_color) != m_log.color)
+        m_log = report(*m_record, m_image, m_log, m_color);
+      *m_log.next++ = PixelLog::pixel(x, y);
+    }
   }
   // Pixels x0 ... x1 of row y (x0 <= x1) as one write: the same pixels and
   // the same checks as plotting each of them from x0 on, without a check
   // per pixel.
   void span(int x0, int x1, int y) {
     m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
-    if (m_record) report(*m_record, m_image, x0, x1, y, m_color);
+    if (m_record) m_log = report(*m_record, m_image, m_log, x0, x1, y, m_color);
   }
 
   // The rest is common/rasterizer2d_record.cpp: each primitive runs its
@@ -84,14 +89,26 @@ class Rasterizer2D {
   Rasterizer2D(Image& image, const rgba8& color, WriteRecord* record);
   template <class Body>
   void draw(const char* name, std::initializer_list<int> args, Body body);
-  // Static, with the colour by value: nothing of the rasterizer's own
-  // leaves the body, so that the copy's members stay in registers.
-  static void report(WriteRecord& record, const Image& image, int x0, int x1,
-                     int y, rgba8 color);
+  template <class Body>
+  static void drawRecorded(Body body, Rasterizer2D pen);
+  template <class Body>
+  void drawWithin(const char* name, std::initializer_list<int> args, Body body);
+  // The end of a body: the record takes what is left in the log.
+  void finish();
+  // Static, with the log and the colour by value: nothing of the
+  // rasterizer's own leaves the body, so that the copy's members stay in
+  // registers. Each hands the log's pixels to the record and returns the
+  // log emptied: the first for pixels in `color`, the second after
+  // reporting the span.
+  static PixelLog report(WriteRecord& record, const Image& image, PixelLog log,
+                         rgba8 color);
+  static PixelLog report(WriteRecord& record, const Image& image, PixelLog log,
+                         int x0, int x1, int y, rgba8 color);
 
   Image& m_image;
   rgba8 m_color;
   WriteRecord* m_record = nullptr;  // null but while a call is recorded
+  PixelLog m_log;                   // the pixels plotted, not yet in the record
 };
 
 // Twice the signed area of triangle abc: positive when c lies left of the

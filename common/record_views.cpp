@@ -18,10 +18,10 @@ WriteHistory::WriteHistory(const WriteRecord& record)
   // away after its last; summing along each row gives the counts.
   std::vector<std::int32_t> steps(stride * record.height(), 0);
   for (const WriteRecord::Write& w : writes) {
-    for (std::size_t y = w.y0; y <= w.y1; ++y) {
-      ++steps[y * stride + w.x0];
-      --steps[y * stride + w.x1 + 1];
-    }
+    record.forEachRow(w, [&](unsigned x0, unsigned x1, unsigned y) {
+      ++steps[y * stride + x0];
+      --steps[y * stride + x1 + 1];
+    });
   }
   for (unsigned y = 0; y < record.height(); ++y) {
     std::int32_t count = 0;
@@ -42,15 +42,14 @@ WriteHistory::WriteHistory(const WriteRecord& record)
     return i;
   };
   for (std::size_t i = writes.size(); i-- > 0;) {
-    const WriteRecord::Write& w = writes[i];
-    for (std::uint32_t y = w.y0; y <= w.y1; ++y) {
+    record.forEachRow(writes[i], [&](unsigned x0, unsigned x1, unsigned y) {
       const std::uint32_t row = std::uint32_t(y * stride);
-      for (std::uint32_t p = firstFree(row + w.x0); p <= row + w.x1;
+      for (std::uint32_t p = firstFree(row + x0); p <= row + x1;
            p = firstFree(p)) {
         m_lastWrites[std::size_t(y) * m_width + (p - row)] = std::uint32_t(i);
         next[p] = p + 1;
       }
-    }
+    });
   }
 }
 
@@ -106,44 +105,25 @@ void ReplayPicture::go(std::uint64_t step) {
 void ReplayPicture::draw(std::uint64_t n) {
   const WriteRecord::Write& w = m_record.writes()[m_at.entry];
   const rgba8& color = m_record.calls()[m_at.call].color;
-  const unsigned done = unsigned(m_at.offset), count = unsigned(n);
-  if (w.run) {
-    const unsigned first = w.reverse ? w.x1 - done - count + 1 : w.x0 + done;
-    m_image.fillSpan(first, first + count - 1, w.y0, color);
-  } else {
-    const unsigned first = w.reverse ? w.y1 - done - count + 1 : w.y0 + done;
-    for (unsigned y = first; y < first + count; ++y)
-      m_image.fillSpan(w.x0, w.x1, y, color);
-  }
+  m_record.forEachStep(w, m_at.offset, n,
+                       [&](unsigned x0, unsigned x1, unsigned y) {
+                         m_image.fillSpan(x0, x1, y, color);
+                       });
   m_at.offset += n;
   m_at.step += n;
 }
 
-namespace {
-
-bool covers(const WriteRecord::Write& w, unsigned x, unsigned y) {
-  return w.x0 <= x && x <= w.x1 && w.y0 <= y && y <= w.y1;
-}
-
-}  // namespace
-
 ReplayPicture::PixelState ReplayPicture::pixel(unsigned x, unsigned y) const {
   PixelState state{0, WriteHistory::NONE};
   const auto& writes = m_record.writes();
-  for (std::size_t i = 0; i < m_at.entry; ++i) {
-    if (covers(writes[i], x, y)) {
-      ++state.count;
+  for (std::size_t i = 0; i <= m_at.entry && i < writes.size(); ++i) {
+    // The entry being drawn counts its first `offset` steps.
+    const WriteRecord::Write& w = writes[i];
+    const std::uint64_t times = m_record.timesWritten(
+        w, x, y, i < m_at.entry ? w.steps() : m_at.offset);
+    if (times > 0) {
+      state.count += std::uint32_t(times);
       state.lastWrite = std::uint32_t(i);
-    }
-  }
-  if (m_at.offset > 0 && covers(writes[m_at.entry], x, y)) {
-    // An entry drawn in part: its first `offset` pixels or rows.
-    const WriteRecord::Write& w = writes[m_at.entry];
-    const unsigned done = w.run ? (w.reverse ? w.x1 - x : x - w.x0)
-                                : (w.reverse ? w.y1 - y : y - w.y0);
-    if (done < m_at.offset) {
-      ++state.count;
-      state.lastWrite = std::uint32_t(m_at.entry);
     }
   }
   return state;

@@ -18,6 +18,7 @@ void WriteRecord::cleared(const Image& image) {
   // Keeps the memory: the next scene usually needs as much.
   m_calls.clear();
   m_writes.clear();
+  m_listed.clear();
   m_unkept.clear();
   m_steps = 0;
   m_pixelWrites = 0;
@@ -53,8 +54,8 @@ inline bool WriteRecord::extendLast(unsigned x0, unsigned x1, unsigned y) {
   // has a direction is open, and extended inline or not at all.
   if (m_open || m_writes.size() <= m_calls.back().firstWrite) return false;
   Write& last = m_writes.back();
-  if (last.y0 != last.y1) return false;
-  const std::uint64_t first = pixelsOf(last);
+  if (last.listed > 0 || last.y0 != last.y1) return false;
+  const std::uint64_t first = last.pixels();
   if (x0 == x1 && last.x0 == last.x1 && y == last.y0 &&
       (x0 == last.x0 + 1 || x0 + 1 == last.x0)) {
     // A pixel beside a single pixel in its row: a run.
@@ -79,24 +80,12 @@ inline bool WriteRecord::extendLast(unsigned x0, unsigned x1, unsigned y) {
 
 void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
                              unsigned y, const rgba8& color) {
-  if (!recording(image) || x1 < x0) return;
-  if (x1 >= m_width || y >= m_height) {
-    m_complete = false;
+  const Box box{x0, x1, y, y};
+  if (!recording(image) || x1 < x0 || !accept(image, box, color) ||
+      extendLast(x0, x1, y))
     return;
-  }
-  if (m_full) return markUnkept(x0, x1, y);
-  if (m_calls.empty() || word(m_calls.back().color) != word(color)) {
-    call(image, "unnamed", {}, color);
-    if (m_full) return markUnkept(x0, x1, y);
-  }
-  if (extendLast(x0, x1, y)) return;
   closeEntry();
-  if (m_writes.size() == MAX_WRITES) {
-    m_complete = false;
-    m_full = true;
-    m_lastImage = nullptr;
-    return markUnkept(x0, x1, y);
-  }
+  if (!room(box)) return;
   // Field by field: a whole entry built on the stack and copied in one
   // load stalls on the smaller stores before it.
   Write& entry = m_writes.emplace_back();
@@ -107,6 +96,149 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
   m_pixelWrites += x1 - x0 + 1;
   m_lastImage = &image;
   m_lastColor = word(color);
+}
+
+PixelLog WriteRecord::write(const Image& image, PixelLog log) {
+  const std::uint64_t* p = log.begin();
+  const std::uint64_t* const end = log.next;
+  if (p != end && recording(image)) {
+    if (m_calls.size() != log.calls) {
+      m_complete = false;
+    } else {
+      rgba8 color;
+      std::memcpy(&color, &log.color, sizeof color);
+      foldPixels(image, p, end, color);
+    }
+  }
+  log.next = log.end - PixelLog::SIZE;
+  log.calls = m_calls.size();
+  return log;
+}
+
+namespace {
+
+constexpr std::uint64_t RIGHT = 1, LEFT = ~RIGHT + 1, DOWN = RIGHT << 32,
+                        UP = ~DOWN + 1;
+
+// Whether the log's pixels look like rows filled pixel by pixel: most of
+// the first steps between them one along a row. Those are worth kept as
+// runs; the others, lines and circles, cost least as a list.
+bool rowLike(const std::uint64_t* p, const std::uint64_t* end) {
+  const std::ptrdiff_t steps = std::min<std::ptrdiff_t>(end - p - 1, 16);
+  if (steps < 1) return true;  // a single pixel is an entry as it is
+  std::ptrdiff_t along = 0;
+  for (std::ptrdiff_t i = 1; i <= steps; ++i) {
+    const std::uint64_t step = p[i] - p[i - 1];
+    along += step == RIGHT || step == LEFT;
+  }
+  return 4 * along >= 3 * steps;
+}
+
+}  // namespace
+
+void WriteRecord::foldPixels(const Image& image, const std::uint64_t* p,
+                             const std::uint64_t* end, const rgba8& color) {
+  // Fast while the record has room under the last call, in its colour, and
+  // the image has the size recorded (the rasterizer checked each pixel
+  // against it): then one entry lists them all, or they are cut into
+  // entries without a check. Else each pixel is a write of its own.
+  const std::size_t most = std::size_t(end - p);
+  const bool checked = m_full || m_calls.empty() ||
+                       word(m_calls.back().color) != word(color) ||
+                       m_writes.size() + most > MAX_WRITES ||
+                       image.width() != m_width || image.height() != m_height;
+  if (checked) {
+    for (; p != end; ++p)
+      write(image, unsigned(*p), unsigned(*p), unsigned(*p >> 32), color);
+    return;
+  }
+  closeEntry();
+  if (m_listed.size() + most <= MAX_LISTED && !rowLike(p, end)) {
+    Write& entry = m_writes.emplace_back();
+    entry.first = std::uint32_t(m_listed.size());
+    entry.listed = std::uint16_t(most);
+    m_listed.insert(m_listed.end(), p, end);
+    m_steps += most;
+    m_pixelWrites += most;
+    m_lastImage = nullptr;  // no span continues a list
+    return;
+  }
+  if (m_writes.capacity() - m_writes.size() < most)
+    m_writes.reserve(std::max(m_writes.size() + most, 2 * m_writes.capacity()));
+  std::uint64_t steps = 0;
+  while (p != end) {
+    // The longest stretch of pixels from here that step alike along a row
+    // or a column: a run, a column or a single pixel.
+    const std::uint64_t first = *p++;
+    std::uint64_t last = first, step = 0, pixels = 1;
+    if (p != end) {
+      const std::uint64_t s = *p - first;
+      if (s == RIGHT || s == LEFT || s == DOWN || s == UP) {
+        step = s;
+        do {
+          last = *p++;
+          ++pixels;
+        } while (p != end && *p - last == step);
+      }
+    }
+    const bool back = step == LEFT || step == UP;
+    const std::uint64_t low = back ? last : first, high = back ? first : last;
+    const Box box{unsigned(low), unsigned(high), unsigned(low >> 32),
+                  unsigned(high >> 32)};
+    Write& entry = m_writes.emplace_back();
+    entry.x0 = box.x0;
+    entry.x1 = box.x1;
+    entry.y0 = box.y0;
+    entry.y1 = box.y1;
+    entry.run = step == RIGHT || step == LEFT;
+    entry.reverse = back;
+    steps += pixels;
+    // A span may continue it inline.
+    m_lastImage = &image;
+    m_lastColor = word(color);
+  }
+  m_steps += steps;
+  m_pixelWrites += steps;
+}
+
+std::uint64_t WriteRecord::timesWritten(const Write& w, unsigned x, unsigned y,
+                                        std::uint64_t steps) const {
+  if (w.listed == 0) {
+    if (x < w.x0 || x > w.x1 || y < w.y0 || y > w.y1) return 0;
+    const unsigned step = w.run ? (w.reverse ? w.x1 - x : x - w.x0)
+                                : (w.reverse ? w.y1 - y : y - w.y0);
+    return step < steps ? 1 : 0;
+  }
+  const std::uint64_t* first = m_listed.data() + w.first;
+  return std::uint64_t(
+      std::count(first, first + std::min<std::uint64_t>(steps, w.listed),
+                 PixelLog::pixel(int(x), int(y))));
+}
+
+bool WriteRecord::accept(const Image& image, const Box& box,
+                         const rgba8& color) {
+  if (box.x1 >= m_width || box.y1 >= m_height) {
+    m_complete = false;
+    return false;
+  }
+  if (!m_full && (m_calls.empty() || word(m_calls.back().color) != word(color)))
+    call(image, "unnamed", {}, color);
+  if (!m_full) return true;
+  markUnkept(box);
+  return false;
+}
+
+bool WriteRecord::room(const Box& box) {
+  if (m_writes.size() < MAX_WRITES) return true;
+  m_complete = false;
+  m_full = true;
+  m_lastImage = nullptr;
+  markUnkept(box);
+  return false;
+}
+
+void WriteRecord::markUnkept(const Box& box) {
+  for (unsigned y = box.y0; y <= box.y1; ++y) markUnkept(box.x0, box.x1, y);
 }
 
 void WriteRecord::markUnkept(unsigned x0, unsigned x1, unsigned y) {

@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "common/image.h"
+#include "common/pixel_log.h"
 
 // The pixel writes a rasterizer made into one image since its last clear,
 // each with the primitive call that made it, in order. A write is a single
 // pixel or the span of a row, as the rasterizer stores it; each is one step
 // of a replay. Writes of one call that continue each other are kept as one
 // entry: single pixels along a row (a run) or up or down a column, and
-// spans of the same columns on rows one above the other (a box). A
-// primitive written pixel by pixel therefore takes no more room than one
-// written in spans, and a box of spans one entry.
+// spans of the same columns on rows one above the other (a box). The
+// pixels a rasterizer plots arrive a log at a time (common/pixel_log.h):
+// those along rows become runs, so that a primitive filled pixel by pixel
+// takes no more room than one filled in spans; the others, as lines and
+// circles plot them, one list of up to a log's pixels, in the order
+// plotted, so that recording costs little more than a copy of them.
 // Rasterizer2D::Recording makes the rasterizer report to one.
 class WriteRecord {
  public:
@@ -34,24 +38,75 @@ class WriteRecord {
     std::uint64_t firstStep;
   };
 
-  // Pixels x0 ... x1 of rows y0 ... y1, each written once, in steps: a
-  // run (y0 == y1) is x1 - x0 + 1 single-pixel writes from x0 rightwards
-  // or from x1 leftwards; otherwise each row is one write (a span, or a
-  // single pixel when x0 == x1), from y0 upwards or from y1 downwards.
+  // Pixels written once each, in steps, of three kinds:
+  // - a box: every pixel of x0 ... x1 on rows y0 ... y1, each row one
+  //   write (a span, or a single pixel when x0 == x1), from y0 on, or from
+  //   y1 back when `reverse`;
+  // - a run (`run`, y0 == y1): x1 - x0 + 1 single-pixel writes from x0
+  //   rightwards, or from x1 leftwards when `reverse`;
+  // - a list (`listed` > 0): that many single-pixel writes, anywhere, in
+  //   the record's listed pixels from `first` on (its x0 ... y1 are 0).
+  // forEachStep and timesWritten below read any of them.
   struct Write {
     std::uint32_t x0, x1, y0, y1;
+    std::uint32_t first;
     bool run;
-    bool reverse;  // leftwards, or downwards
+    bool reverse;
+    std::uint16_t listed;
+
     // The writes it stands for.
     std::uint64_t steps() const {
+      if (listed > 0) return listed;
       return run ? std::uint64_t(x1 - x0) + 1 : std::uint64_t(y1 - y0) + 1;
+    }
+    // The pixels it writes.
+    std::uint64_t pixels() const {
+      if (listed > 0) return listed;
+      return (std::uint64_t(x1 - x0) + 1) * (std::uint64_t(y1 - y0) + 1);
     }
   };
 
-  // 80 MiB of entries and 28 MiB of calls at the most: Many Triangles
-  // filled row by row on a 3840 x 2160 window makes about 2.7 million
-  // entries, Special there 518400 calls.
+  // f(xa, xb, y) for pixels xa ... xb of row y, one call for each piece of
+  // steps from ... from + count - 1 of entry w (within its steps()): a
+  // run's steps as one piece, a box's rows from y0 down, a list's pixels in
+  // the order written.
+  template <class F>
+  void forEachStep(const Write& w, std::uint64_t from, std::uint64_t count,
+                   F f) const {
+    const auto k = unsigned(from), n = unsigned(count);
+    if (w.listed > 0) {
+      const std::uint64_t* pixel = m_listed.data() + w.first + k;
+      for (unsigned i = 0; i < n; ++i, ++pixel) {
+        const auto x = unsigned(*pixel), y = unsigned(*pixel >> 32);
+        f(x, x, y);
+      }
+    } else if (w.run) {
+      const unsigned first = w.reverse ? w.x1 - k - n + 1 : w.x0 + k;
+      f(first, first + n - 1, w.y0);
+    } else {
+      const unsigned first = w.reverse ? w.y1 - k - n + 1 : w.y0 + k;
+      for (unsigned y = first; y < first + n; ++y) f(w.x0, w.x1, y);
+    }
+  }
+  // f(xa, xb, y) for all the pixels of entry w, in pieces of rows, in any
+  // order: a box from y0 down, whichever way it was written.
+  template <class F>
+  void forEachRow(const Write& w, F f) const {
+    if (w.listed > 0) return forEachStep(w, 0, w.listed, f);
+    for (unsigned y = w.y0; y <= w.y1; ++y) f(w.x0, w.x1, y);
+  }
+  // How often the first `steps` steps of entry w write pixel (x, y): at
+  // most once, but in a list.
+  std::uint64_t timesWritten(const Write& w, unsigned x, unsigned y,
+                             std::uint64_t steps) const;
+
+  // 96 MiB of entries, 32 MiB of listed pixels and 28 MiB of calls at the
+  // most: Many Triangles filled row by row on a 3840 x 2160 window makes
+  // about 2.7 million entries, Special there 518400 calls. Pixels are
+  // listed only while there is room: then they are kept in runs, columns
+  // and single pixels.
   static constexpr std::size_t MAX_WRITES = std::size_t(1) << 22;
+  static constexpr std::size_t MAX_LISTED = std::size_t(1) << 22;
   static constexpr std::size_t MAX_CALLS = std::size_t(1) << 19;
 
   // Records the writes into `target` after its next clear.
@@ -78,6 +133,12 @@ class WriteRecord {
       return;
     writeOther(image, x0, x1, y, color);
   }
+  // The pixels of a log, each a single-pixel write in the log's colour, in
+  // order; returns the log emptied, for what follows the calls now kept.
+  // Pixels that follow other calls than the log's (another rasterizer drew
+  // while they waited) cannot be told apart from those calls' own: they
+  // are left out.
+  PixelLog write(const Image& image, PixelLog log);
 
   // Whether the target was cleared since the record was made.
   bool started() const { return m_started; }
@@ -114,7 +175,7 @@ class WriteRecord {
 
   // Pixels written, counting each pixel of a span.
   std::uint64_t pixelWrites() const {
-    return m_pixelWrites + (m_open ? pixelsOf(m_writes.back()) : 0);
+    return m_pixelWrites + (m_open ? m_writes.back().pixels() : 0);
   }
   // Whether pixel (x, y) was written after the record filled up, so that
   // its later writes are not in it.
@@ -134,6 +195,20 @@ class WriteRecord {
   }
   void writeOther(const Image& image, unsigned x0, unsigned x1, unsigned y,
                   const rgba8& color);
+  struct Box {
+    unsigned x0, x1, y0, y1;
+  };
+  // The pixels p ... end of a log as entries of the last call.
+  void foldPixels(const Image& image, const std::uint64_t* p,
+                  const std::uint64_t* end, const rgba8& color);
+  // Whether the record can keep a write of these pixels in `color`, under
+  // a call of that colour: false when they fall outside the size recorded
+  // or come after the record filled up, which it notes.
+  bool accept(const Image& image, const Box& box, const rgba8& color);
+  // Whether there is room for another entry; when there is not, the record
+  // is full from these pixels on.
+  bool room(const Box& box);
+  void markUnkept(const Box& box);
   // Notes pixels x0 ... x1 of row y as written beyond the record.
   void markUnkept(unsigned x0, unsigned x1, unsigned y);
   // The common writes of the last entry's call, within the size recorded:
@@ -180,14 +255,11 @@ class WriteRecord {
   }
   // Whether the write continues the last entry, which it then takes in.
   bool extendLast(unsigned x0, unsigned x1, unsigned y);
-  static std::uint64_t pixelsOf(const Write& w) {
-    return (std::uint64_t(w.x1 - w.x0) + 1) * (std::uint64_t(w.y1 - w.y0) + 1);
-  }
   // Ends the open entry, counting its writes.
   void closeEntry() {
     if (!m_open) return;
     m_steps += m_writes.back().steps();
-    m_pixelWrites += pixelsOf(m_writes.back());
+    m_pixelWrites += m_writes.back().pixels();
     m_open = false;
   }
 
@@ -199,6 +271,7 @@ class WriteRecord {
   unsigned m_width = 0, m_height = 0;
   std::vector<Call> m_calls;
   std::vector<Write> m_writes;
+  std::vector<std::uint64_t> m_listed;  // as PixelLog keeps them
   std::uint64_t m_steps = 0;
   std::uint64_t m_pixelWrites = 0;
   // One bit per pixel, made when the record fills up.

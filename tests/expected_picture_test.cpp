@@ -139,8 +139,9 @@ TEST(Difference, MarksMissingExtraAndTooOftenOverTheFadedPicture) {
             {{0, 2}, {1, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 3}})
       .call("rectangle", {2, 0, 2, 1}, {{2, 0}, {2, 1}}, {0, 0, 255, 255});
   for (const auto& w : r.record().writes())
-    for (unsigned y = w.y0; y <= w.y1; ++y)
-      for (unsigned x = w.x0; x <= w.x1; ++x) image.put(x, y, INK);
+    r.record().forEachRow(w, [&](unsigned x0, unsigned x1, unsigned y) {
+      for (unsigned x = x0; x <= x1; ++x) image.put(x, y, INK);
+    });
   image.put(2, 0, {0, 0, 255, 255});
   image.put(2, 1, {0, 0, 255, 255});
   const WriteHistory history(r.record());

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/expected_picture.h"
+#include "common/pixel_log.h"
 #include "common/rasterizer2d.h"
 #include "tests/ascii_image.h"
 
@@ -103,12 +105,13 @@ TEST(WriteHistory, AgreesWithWalkingEveryPixelOfEveryWrite) {
   std::vector<std::uint32_t> counts(std::size_t(13) * 7, 0),
       last(std::size_t(13) * 7, WriteHistory::NONE);
   for (std::uint32_t i = 0; i < record->writes().size(); ++i) {
-    const WriteRecord::Write& w = record->writes()[i];
-    for (unsigned y = w.y0; y <= w.y1; ++y)
-      for (unsigned x = w.x0; x <= w.x1; ++x) {
-        ++counts[x + y * 13];
-        last[x + y * 13] = i;
-      }
+    record->forEachRow(record->writes()[i],
+                       [&](unsigned x0, unsigned x1, unsigned y) {
+                         for (unsigned x = x0; x <= x1; ++x) {
+                           ++counts[x + y * 13];
+                           last[x + y * 13] = i;
+                         }
+                       });
   }
   const WriteHistory history(*record);
   std::size_t overwritten = 0;
@@ -136,16 +139,36 @@ std::vector<Step> stepsOf(const WriteRecord& record) {
   for (std::size_t e = 0; e < record.writes().size(); ++e) {
     const WriteRecord::Write& w = record.writes()[e];
     const rgba8 color = record.calls()[record.callOf(e)].color;
-    for (unsigned k = 0; k < w.steps(); ++k) {
-      if (w.run) {
-        const unsigned x = w.reverse ? w.x1 - k : w.x0 + k;
-        steps.push_back({x, x, w.y0, color});
-      } else {
-        steps.push_back({w.x0, w.x1, w.reverse ? w.y1 - k : w.y0 + k, color});
-      }
-    }
+    for (unsigned k = 0; k < w.steps(); ++k)
+      record.forEachStep(w, k, 1, [&](unsigned x0, unsigned x1, unsigned y) {
+        steps.push_back({x0, x1, y, color});
+      });
   }
   return steps;
+}
+
+// A list may write a pixel twice: both writes count, in the history and in
+// the replay's readout, each from its own step on.
+TEST(ReplayPicture, APixelListedTwiceCountsTwice) {
+  Image image(5, 4);
+  WriteRecord record(image);
+  record.cleared(image);
+  const rgba8 ink{0, 0, 0, 255};
+  record.call(image, "circle", {}, ink);
+  std::uint64_t buffer[PixelLog::SIZE];
+  PixelLog log(buffer, ink, record.calls().size());
+  for (const auto& [x, y] : {std::pair{1, 1}, {3, 2}, {1, 1}})
+    *log.next++ = PixelLog::pixel(x, y);
+  record.write(image, log);
+  ASSERT_EQ(record.writes().size(), 1u);
+  EXPECT_EQ(WriteHistory(record).count(1, 1), 2u);
+  ReplayPicture replay(record);
+  const std::uint32_t counts[] = {0, 1, 1, 2};
+  for (std::uint64_t step = 0; step <= 3; ++step) {
+    replay.go(step);
+    EXPECT_EQ(replay.pixel(1, 1).count, counts[step]) << "step " << step;
+    EXPECT_EQ(replay.pixel(3, 2).count, step >= 2 ? 1u : 0u) << step;
+  }
 }
 
 // At every step the replay equals the cleared image with the first `step`

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/pixel_log.h"
 #include "common/rasterizer2d.h"
 #include "common/record_views.h"
 
@@ -29,33 +30,37 @@ std::ostream& operator<<(std::ostream& out, const Span& s) {
 }
 
 // The writes the record stands for, one by one, in order: each pixel of
-// a run and each row of a box.
+// a run or a list and each row of a box.
 std::vector<Span> spans(const WriteRecord& record) {
   std::vector<Span> found;
-  for (const auto& w : record.writes()) {
-    for (std::uint64_t i = 0; i < w.steps(); ++i) {
-      const unsigned k = unsigned(i);
-      if (w.run) {
-        const unsigned x = w.reverse ? w.x1 - k : w.x0 + k;
-        found.push_back({x, x, w.y0});
-      } else {
-        found.push_back({w.x0, w.x1, w.reverse ? w.y1 - k : w.y0 + k});
-      }
-    }
-  }
+  for (const auto& w : record.writes())
+    for (std::uint64_t i = 0; i < w.steps(); ++i)
+      record.forEachStep(w, i, 1, [&](unsigned x0, unsigned x1, unsigned y) {
+        found.push_back({x0, x1, y});
+      });
   return found;
 }
 
 // Each entry as "x0-x1 y0-y1" and its kind: "run >" or "run <" (right or
-// leftwards), "rows ^" or "rows v" (up or down).
+// leftwards), "rows ^" or "rows v" (up or down); a list as "list" and its
+// pixels.
 std::vector<std::string> entries(const WriteRecord& record) {
   std::vector<std::string> found;
-  for (const auto& w : record.writes())
+  for (const auto& w : record.writes()) {
+    if (w.listed > 0) {
+      std::string list = "list";
+      record.forEachRow(w, [&](unsigned x, unsigned, unsigned y) {
+        list += " " + std::to_string(x) + "," + std::to_string(y);
+      });
+      found.push_back(list);
+      continue;
+    }
     found.push_back(
         std::to_string(w.x0) + "-" + std::to_string(w.x1) + " " +
         std::to_string(w.y0) + "-" + std::to_string(w.y1) +
         (w.run ? " run " : " rows ") +
         (w.run ? (w.reverse ? "<" : ">") : (w.reverse ? "v" : "^")));
+  }
   return found;
 }
 
@@ -89,19 +94,17 @@ TEST(StarterRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
   rast.circle(3, 2, 2);
 
   EXPECT_EQ(calls(record), (std::vector<std::string>{
-                               "line(0, 0, 4, 2) 0-3",
-                               "rectangle(4, 3, 1, 1) 3-4",
-                               "triangle(6, 4, 5, 3, 6, 3) 4-5",
-                               "circle(3, 2, 2) 5-7",
+                               "line(0, 0, 4, 2) 0-1",
+                               "rectangle(4, 3, 1, 1) 1-2",
+                               "triangle(6, 4, 5, 3, 6, 3) 2-3",
+                               "circle(3, 2, 2) 3-4",
                            }));
+  // Pixels plotted one by one are kept as a list, spans as boxes.
   EXPECT_EQ(entries(record), (std::vector<std::string>{
-                                 "0-0 0-0 rows ^",
-                                 "1-2 1-1 run >",
-                                 "3-4 2-2 run >",
+                                 "list 0,0 1,1 2,1 3,2 4,2",
                                  "1-4 1-3 rows ^",
                                  "5-6 3-4 rows ^",
-                                 "3-4 4-4 run >",
-                                 "5-5 3-3 rows ^",
+                                 "list 3,4 4,4 5,3",
                              }));
   EXPECT_EQ(spans(record), (std::vector<Span>{
                                {0, 0, 0},
@@ -131,8 +134,8 @@ TEST(StarterRecord, RecordsEveryPrimitiveCallWithItsWritesAfterTheClear) {
                                        : step < 10 ? 2
                                                    : 3)
         << "step " << step;
-  const std::size_t callOfEntry[] = {0, 0, 0, 1, 2, 3, 3};
-  for (std::size_t entry = 0; entry < 7; ++entry)
+  const std::size_t callOfEntry[] = {0, 1, 2, 3};
+  for (std::size_t entry = 0; entry < 4; ++entry)
     EXPECT_EQ(record.callOf(entry), callOfEntry[entry]) << entry;
   EXPECT_EQ(record.stepEndOf(1), 8u);
   EXPECT_EQ(record.stepEndOf(3), 13u);
@@ -193,6 +196,115 @@ TEST(WriteRecord, KeepsWritesThatContinueEachOtherAsOneEntry) {
     EXPECT_EQ(spans(record), c.writes) << c.what;
     EXPECT_EQ(record.steps(), c.writes.size()) << c.what;
   }
+}
+
+// Pixels a rasterizer plots come to the record a log at a time: pixels
+// along rows are kept as runs, others (lines, circles) as a list, each
+// step in the order plotted. Each case is one log of one call on 9 x 6.
+TEST(WriteRecord, KeepsALogOfPixelsAsRunsOrAList) {
+  using Pixels = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* what;
+    Pixels pixels;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"a row rightwards",
+       {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}},
+       {"1-5 1-1 run >"}},
+      {"a row leftwards", {{5, 1}, {4, 1}, {3, 1}}, {"3-5 1-1 run <"}},
+      {"rows of a triangle",
+       {{1, 1},
+        {2, 1},
+        {3, 1},
+        {4, 1},
+        {5, 1},
+        {6, 1},
+        {1, 2},
+        {2, 2},
+        {3, 2},
+        {4, 2},
+        {5, 2},
+        {6, 2}},
+       {"1-6 1-1 run >", "1-6 2-2 run >"}},
+      {"a line",
+       {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}},
+       {"list 0,0 1,0 2,1 3,1 4,2"}},
+      {"a circle's mirror points",
+       {{4, 1}, {4, 5}, {1, 3}, {7, 3}, {4, 1}},
+       {"list 4,1 4,5 1,3 7,3 4,1"}},
+      {"one pixel", {{3, 2}}, {"3-3 2-2 rows ^"}},
+  };
+  const rgba8 ink{0, 0, 0, 255};
+  for (const auto& c : cases) {
+    Image image(9, 6);
+    WriteRecord record(image);
+    record.cleared(image);
+    record.call(image, "line", {}, ink);
+    std::uint64_t buffer[PixelLog::SIZE];
+    PixelLog log(buffer, ink, record.calls().size());
+    std::vector<Span> plotted;
+    for (const auto& [x, y] : c.pixels) {
+      *log.next++ = PixelLog::pixel(x, y);
+      plotted.push_back({unsigned(x), unsigned(x), unsigned(y)});
+    }
+    log = record.write(image, log);
+    EXPECT_EQ(log.next, buffer) << c.what;
+    EXPECT_EQ(entries(record), c.entries) << c.what;
+    EXPECT_EQ(spans(record), plotted) << c.what;
+    EXPECT_EQ(record.steps(), plotted.size()) << c.what;
+    EXPECT_EQ(record.pixelWrites(), plotted.size()) << c.what;
+    EXPECT_TRUE(record.complete()) << c.what;
+  }
+}
+
+// A log in another colour than its call's goes under an unnamed call, as
+// any such write does; a log whose call is no longer the last (another
+// rasterizer drew in between) cannot be placed: the record says it is
+// incomplete rather than give its pixels to the wrong call.
+TEST(WriteRecord, ALogGoesUnderItsCallOrNowhere) {
+  Image image(9, 6);
+  WriteRecord record(image);
+  record.cleared(image);
+  const rgba8 ink{0, 0, 0, 255}, red{255, 0, 0, 255};
+  record.call(image, "line", {}, ink);
+  std::uint64_t buffer[PixelLog::SIZE];
+  PixelLog log(buffer, red, record.calls().size());
+  *log.next++ = PixelLog::pixel(1, 1);
+  *log.next++ = PixelLog::pixel(2, 2);
+  log = record.write(image, log);
+  EXPECT_EQ(calls(record),
+            (std::vector<std::string>{"line() 0-0", "unnamed() 0-2"}));
+  EXPECT_EQ(log.calls, 2u);
+  EXPECT_TRUE(record.complete());
+
+  record.call(image, "line", {}, red);
+  *log.next++ = PixelLog::pixel(3, 3);
+  record.write(image, log);
+  EXPECT_EQ(record.steps(), 2u);
+  EXPECT_FALSE(record.complete());
+}
+
+// Pixels are listed while the room for them lasts; after that they are
+// kept as runs, columns and single pixels, and the record stays complete.
+TEST(WriteRecord, ListsFillUpThenPixelsTakeEntriesOfTheirOwn) {
+  Image image(PixelLog::SIZE, PixelLog::SIZE);
+  WriteRecord record(image);
+  record.cleared(image);
+  const rgba8 ink{0, 0, 0, 255};
+  record.call(image, "line", {}, ink);
+  std::uint64_t buffer[PixelLog::SIZE];
+  PixelLog log(buffer, ink, record.calls().size());
+  const std::size_t logs = WriteRecord::MAX_LISTED / PixelLog::SIZE + 1;
+  for (std::size_t n = 0; n < logs; ++n) {
+    for (int i = 0; i < int(PixelLog::SIZE); ++i)
+      *log.next++ = PixelLog::pixel(i, i);  // a diagonal: a list
+    log = record.write(image, log);
+  }
+  EXPECT_TRUE(record.complete());
+  EXPECT_EQ(record.pixelWrites(), logs * PixelLog::SIZE);
+  EXPECT_EQ(record.writes().size(), logs - 1 + PixelLog::SIZE);
+  EXPECT_EQ(record.writes().back().listed, 0u);
+  EXPECT_EQ(record.writes()[logs - 2].listed, PixelLog::SIZE);
 }
 
 // Whatever the writes, the entries stand for exactly them, in order, and
@@ -264,16 +376,57 @@ TEST(WriteRecord, EachCallsWritesAreThePixelsItDraws) {
         if (alone.data()[x + y * 7].r != 255) drawn.insert({x, y});
     for (std::size_t w = record.calls()[c].firstWrite; w < record.endOf(c);
          ++w) {
-      const WriteRecord::Write& write = record.writes()[w];
-      for (unsigned y = write.y0; y <= write.y1; ++y)
-        for (unsigned x = write.x0; x <= write.x1; ++x) recorded.insert({x, y});
-      pixels +=
-          std::size_t(write.x1 - write.x0 + 1) * (write.y1 - write.y0 + 1);
+      record.forEachRow(record.writes()[w],
+                        [&](unsigned x0, unsigned x1, unsigned y) {
+                          for (unsigned x = x0; x <= x1; ++x)
+                            recorded.insert({x, y});
+                          pixels += x1 - x0 + 1;
+                        });
       EXPECT_EQ(record.callOf(w), c) << "write " << w;
     }
     EXPECT_EQ(recorded, drawn) << WriteRecord::text(record.calls()[c]);
   }
   EXPECT_EQ(record.pixelWrites(), pixels);
+}
+
+// Lines longer than the rasterizer's log are kept whole, each pixel one
+// step in the order plotted: the starter draws each of these from left to
+// right, one pixel a column.
+TEST(StarterRecord, LinesLongerThanTheLogAreKeptWholeAndInOrder) {
+  const int lines[][4] = {
+      {0, 0, 2050, 1000},     // a first-octant line: a list, logs long
+      {0, 1090, 2050, 1080},  // rising: the starter draws a row, a run
+      {0, 0, 1050, 1090},     // steep: the starter draws a diagonal
+  };
+  Image image(2100, 1100);
+  WriteRecord record(image);
+  const Rasterizer2D::Recording active(record);
+  Rasterizer2D rast(image);
+  rast.clear();
+  for (const auto& l : lines) rast.line(l[0], l[1], l[2], l[3]);
+  ASSERT_TRUE(record.complete());
+  ASSERT_EQ(record.calls().size(), 3u);
+  for (std::size_t c = 0; c < 3; ++c) {
+    Image alone(2100, 1100);
+    Rasterizer2D(alone).line(lines[c][0], lines[c][1], lines[c][2],
+                             lines[c][3]);
+    std::vector<Span> steps;
+    for (std::size_t e = record.calls()[c].firstWrite; e < record.endOf(c); ++e)
+      for (std::uint64_t k = 0; k < record.writes()[e].steps(); ++k)
+        record.forEachStep(record.writes()[e], k, 1,
+                           [&](unsigned x0, unsigned x1, unsigned y) {
+                             steps.push_back({x0, x1, y});
+                           });
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < std::size_t(2100) * 1100; ++i)
+      drawn += alone.data()[i].r != 255;
+    ASSERT_EQ(steps.size(), drawn) << c;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      ASSERT_EQ(steps[i].x0, unsigned(lines[c][0]) + i) << c << " step " << i;
+      ASSERT_EQ(alone.data()[steps[i].x0 + steps[i].y * 2100].r, 0) << c;
+    }
+    EXPECT_LT(record.endOf(c) - record.calls()[c].firstWrite, 4u) << c;
+  }
 }
 
 TEST(WriteRecord, ANewClearStartsAgainAndOtherImagesAreIgnored) {

@@ -60,8 +60,9 @@ Counts drawCounted(const Case& c, const Draw& draw, std::string& failure) {
       return counts;
     }
     for (const WriteRecord::Write& w : record.writes())
-      for (unsigned y = w.y0; y <= w.y1; ++y)
-        for (unsigned x = w.x0; x <= w.x1; ++x) counts.add(int(x), int(y));
+      record.forEachRow(w, [&](unsigned x0, unsigned x1, unsigned y) {
+        for (unsigned x = x0; x <= x1; ++x) counts.add(int(x), int(y));
+      });
   }
   failure = guard::touched(image);
   if (!failure.empty()) return counts;
