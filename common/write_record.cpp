@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Room for `needed` elements, growing as a vector does but never beyond
+// `most`, so that the record's limits bound its memory too.
+template <class T>
+void reserveUpTo(std::vector<T>& v, std::size_t needed, std::size_t most) {
+  if (v.capacity() < needed)
+    v.reserve(std::min(most, std::max(needed, 2 * v.capacity())));
+}
+
+}  // namespace
+
 void WriteRecord::restart() {
   cleared(*m_target);
   m_started = false;
@@ -86,6 +98,7 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
     return;
   closeEntry();
   if (!room(box)) return;
+  reserveUpTo(m_writes, m_writes.size() + 1, MAX_WRITES);
   // Field by field: a whole entry built on the stack and copied in one
   // load stalls on the smaller stores before it.
   Write& entry = m_writes.emplace_back();
@@ -154,17 +167,18 @@ void WriteRecord::foldPixels(const Image& image, const std::uint64_t* p,
   }
   closeEntry();
   if (m_listed.size() + most <= MAX_LISTED && !rowLike(p, end)) {
+    reserveUpTo(m_writes, m_writes.size() + 1, MAX_WRITES);
     Write& entry = m_writes.emplace_back();
     entry.first = std::uint32_t(m_listed.size());
     entry.listed = std::uint16_t(most);
+    reserveUpTo(m_listed, m_listed.size() + most, MAX_LISTED);
     m_listed.insert(m_listed.end(), p, end);
     m_steps += most;
     m_pixelWrites += most;
     m_lastImage = nullptr;  // no span continues a list
     return;
   }
-  if (m_writes.capacity() - m_writes.size() < most)
-    m_writes.reserve(std::max(m_writes.size() + most, 2 * m_writes.capacity()));
+  reserveUpTo(m_writes, m_writes.size() + most, MAX_WRITES);
   std::uint64_t steps = 0;
   while (p != end) {
     // The longest stretch of pixels from here that step alike along a row

@@ -495,17 +495,25 @@ TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
     WriteRecord record(image);
     record.cleared(image);
     record.call(image, "scatter", {}, ink);
+    // A log of a run of three first, so that the entries' memory grows
+    // from three rather than from a power of two.
+    std::uint64_t buffer[PixelLog::SIZE];
+    PixelLog log(buffer, ink, record.calls().size());
+    for (int x : {0, 1, 2}) *log.next++ = PixelLog::pixel(x, 0);
+    record.write(image, log);
     // Pixels apart from each other: an entry each.
-    for (std::size_t i = 0; i < WriteRecord::MAX_WRITES; ++i)
+    for (std::size_t i = 1; i < WriteRecord::MAX_WRITES; ++i)
       record.write(image, 0, 0, unsigned(i % 2048) * 2, ink);
     EXPECT_TRUE(record.complete());
     EXPECT_EQ(record.writes().size(), WriteRecord::MAX_WRITES);
+    // The memory is bounded as the entries are.
+    EXPECT_LE(record.writes().capacity(), WriteRecord::MAX_WRITES);
     EXPECT_FALSE(record.unkept(0, 0));
     record.write(image, 0, 2, 1, ink);
     EXPECT_FALSE(record.complete());
     EXPECT_TRUE(record.callsComplete());
     EXPECT_EQ(record.writes().size(), WriteRecord::MAX_WRITES);
-    EXPECT_EQ(record.steps(), WriteRecord::MAX_WRITES);
+    EXPECT_EQ(record.steps(), WriteRecord::MAX_WRITES + 2);
     record.call(image, "line", {1, 2, 3, 4}, ink);
     record.write(image, 2, 2, 4095, {255, 0, 0, 255});  // no unnamed call
     EXPECT_EQ(record.calls().size(), 2u);
