@@ -139,7 +139,9 @@ TEST(ChildProcessPosix, EachLimitEndsTheChild) {
        End::Crashed, 0, "signal " + std::to_string(SIGXFSZ)},
       {"processor time", cpuTime,
        [](const std::string&, ChildOutput&) {
-         for (volatile int i = 0;; i = i + 1) {
+         // Unsigned: a signed count overflows within a few seconds, which
+         // UBSan ends with status 1 before the limit's signal comes.
+         for (volatile unsigned i = 0;; i = i + 1) {
          }
          return 0;
        },
