@@ -264,12 +264,13 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
   if (ran.timedOut)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-  // And whatever left the group, when the user is the program's alone.
-  if (user && user->own) killAllOf(*user);
+  // And whatever left the group, when the user is the program's alone
+  // (done already if it was reaped above).
+  if (own && !reaped) killAllOf(*user);
   {
     std::lock_guard<std::mutex> lock(groupsMutex);
     groups.erase(pid);
-    if (user && user->own)
+    if (own)
       ownRunning.erase(
           std::find_if(ownRunning.begin(), ownRunning.end(),
                        [&](const User& u) { return u.uid == user->uid; }));
