@@ -27,7 +27,7 @@ using End = ChildResult::End;
 pid_t startGrandchild(ChildOutput& out, bool spin) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    for (volatile int i = 0; spin; i = i + 1) {
+    for (volatile unsigned i = 0; spin; i = i + 1) {
     }
     ::sleep(60);
     ::_exit(0);
@@ -66,7 +66,7 @@ TEST(ChildProcessPosix, GrandchildNeitherHoldsUpNorOutlivesTheChild) {
   const ChildResult spinner = run(
       [](const std::string&, ChildOutput& out) {
         startGrandchild(out, true);
-        for (volatile int i = 0;; i = i + 1) {
+        for (volatile unsigned i = 0;; i = i + 1) {
         }
         return 0;
       },
@@ -96,7 +96,7 @@ TEST(ChildProcessPosixDeathTest, InterruptedParentTakesTheGroupAlong) {
             record.write(&self, sizeof self);
             startGrandchild(record, true);
             ::kill(::getppid(), sig);
-            for (volatile int i = 0;; i = i + 1) {
+            for (volatile unsigned i = 0;; i = i + 1) {
             }
             return 0;
           },

@@ -38,7 +38,7 @@ int exitWith(const std::string& input, ChildOutput&) {
 }
 
 int loop(const std::string&, ChildOutput&) {
-  for (volatile int i = 0;; i = i + 1) {
+  for (volatile unsigned i = 0;; i = i + 1) {
   }
 }
 
@@ -95,7 +95,7 @@ constexpr bool MEMORY_LIMITED = true;
 // Writes its process id to the file that `input` names, then loops.
 int recordAndLoop(const std::string& input, ChildOutput&) {
   std::ofstream(input) << ::GetCurrentProcessId() << std::endl;
-  for (volatile int i = 0;; i = i + 1) {
+  for (volatile unsigned i = 0;; i = i + 1) {
   }
 }
 
