@@ -217,13 +217,7 @@ void check(const Class& k, const std::optional<platform::User>& user,
   else if (!readResults(ran.out, g.results) ||
            !sameCases(g.results, k.cases.cases))
     g.message = "the checker's results are not those of the class's cases";
-  if (g.message.empty()) {
-    g.status = Status::ok;
-  } else {
-    g.status = Status::noResult;
-    g.results =
-        allFailed(k.cases.cases, std::string("no result: ") + g.message);
-  }
+  g.status = g.message.empty() ? Status::ok : Status::noResult;
 }
 
 Grade gradeOne(const Class& k, const Student& s,
