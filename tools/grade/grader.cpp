@@ -342,13 +342,9 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
       grades[i] = gradeOne(k, students[i], k.userOf(i));
       const Grade& g = grades[i];
       std::lock_guard<std::mutex> lock(print);
-      out << check::printable(g.student.name) << ": " << statusText(g.status);
-      std::size_t passed = 0, total = 0;
-      for (const check::Totals& t : g.totals) {
-        passed += t.passed;
-        total += t.total;
-      }
-      out << ", " << passed << "/" << total << "\n";
+      const check::Totals all = overall(g);
+      out << check::printable(g.student.name) << ": " << statusText(g.status)
+          << ", " << all.passed << "/" << all.total << "\n";
       out.flush();
     }
   };
