@@ -15,7 +15,7 @@ namespace check {
 bool Verdict::pass() const {
   const Summary& s = summary;
   return s.failure.empty() && s.missing == 0 && s.extra == 0 &&
-         (c.shape != Shape::triangle || s.twice == 0);
+         (mayWriteTwice(c.shape) || s.twice == 0);
 }
 
 namespace {
@@ -143,7 +143,7 @@ void report(std::ostream& out, const Verdict& v) {
   }
   if (!s.message.empty()) out << "  " << s.message << "\n";
   out << "  " << s.missing << " missing, " << s.extra << " extra";
-  if (v.c.shape == Shape::triangle) out << ", " << s.twice << " written twice";
+  if (!mayWriteTwice(v.c.shape)) out << ", " << s.twice << " written twice";
   out << " (" << LEGEND << ")\n";
   note();
   if (!printable) {
