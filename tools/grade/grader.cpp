@@ -148,15 +148,11 @@ bool prepareCases(const Options& o, ClassCases& c, std::ostream& err) {
 // Every case failed, for a submission that has no results of its own.
 std::vector<check::CaseResult> allFailed(const std::vector<check::Case>& cases,
                                          const std::string& message) {
+  check::Summary failed;
+  failed.failure = message;
   std::vector<check::CaseResult> results;
-  for (const check::Case& c : cases) {
-    check::CaseResult r;
-    r.exercise = check::name(c.shape);
-    r.name = c.label;
-    for (const check::Call& call : c.calls) r.calls.push_back(describe(call));
-    r.message = message;
-    results.push_back(std::move(r));
-  }
+  for (const check::Case& c : cases)
+    results.push_back(check::resultOf({c, failed}));
   return results;
 }
 
