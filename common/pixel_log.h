@@ -21,11 +21,18 @@ struct PixelLog {
   PixelLog(std::uint64_t* buffer, const rgba8& color, std::size_t calls)
       : next(buffer), end(buffer + SIZE), color(word(color)), calls(calls) {}
 
+  // Whether a pixel in colour `c` can go in: there is room, and the log's
+  // pixels are in that colour.
+  bool ready(const rgba8& c) const { return next != end && word(c) == color; }
+  bool empty() const { return next == begin(); }
+  void clear() { next = end - SIZE; }
+
   // Pixel (x, y) as the log keeps it: two pixels next to each other in a
   // row differ by 1, in a column by 1 << 32.
   static std::uint64_t pixel(int x, int y) {
     return std::uint64_t(std::uint32_t(y)) << 32 | std::uint32_t(x);
   }
+  // A colour as one word, to compare colours in one step.
   static std::uint32_t word(const rgba8& c) {
     std::uint32_t w;
     std::memcpy(&w, &c, sizeof w);
@@ -36,6 +43,6 @@ struct PixelLog {
   // Null on a rasterizer that does not record.
   std::uint64_t* next = nullptr;
   std::uint64_t* end = nullptr;
-  std::uint32_t color = 0;
+  std::uint32_t color = 0;  // as word() gives it
   std::size_t calls = 0;
 };

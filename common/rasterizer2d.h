@@ -70,7 +70,7 @@ class Rasterizer2D {
   void plot(int x, int y) {
     m_image.put(unsigned(x), unsigned(y), m_color);
     if (m_record) {
-      if (m_log.next == m_log.end || PixelLog::word(m_color) != m_log.color)
+      if (!m_log.ready(m_color))
         m_log = report(*m_record, m_image, m_log, m_color);
       *m_log.next++ = PixelLog::pixel(x, y);
     }

@@ -99,7 +99,7 @@ PixelLog Rasterizer2D::report(WriteRecord& record, const Image& image,
   // A span in another colour than its call's starts a call of its own; the
   // log learns of it when it is next handed over, which a pixel in that
   // colour makes happen first.
-  if (log.next != log.begin()) log = record.write(image, log);
+  if (!log.empty()) log = record.write(image, log);
   record.write(image, unsigned(x0), unsigned(x1), unsigned(y), color);
   return log;
 }

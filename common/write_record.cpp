@@ -1,6 +1,7 @@
 #include "common/write_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -108,22 +109,21 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
   ++m_steps;
   m_pixelWrites += x1 - x0 + 1;
   m_lastImage = &image;
-  m_lastColor = word(color);
+  m_lastColor = PixelLog::word(color);
 }
 
 PixelLog WriteRecord::write(const Image& image, PixelLog log) {
   const std::uint64_t* p = log.begin();
   const std::uint64_t* const end = log.next;
   if (p != end && recording(image)) {
-    if (m_calls.size() != log.calls) {
+    rgba8 color;
+    std::memcpy(&color, &log.color, sizeof color);
+    if (m_calls.size() != log.calls)
       m_complete = false;
-    } else {
-      rgba8 color;
-      std::memcpy(&color, &log.color, sizeof color);
+    else
       foldPixels(image, p, end, color);
-    }
   }
-  log.next = log.end - PixelLog::SIZE;
+  log.clear();
   log.calls = m_calls.size();
   return log;
 }
@@ -156,10 +156,11 @@ void WriteRecord::foldPixels(const Image& image, const std::uint64_t* p,
   // against it): then one entry lists them all, or they are cut into
   // entries without a check. Else each pixel is a write of its own.
   const std::size_t most = std::size_t(end - p);
-  const bool checked = m_full || m_calls.empty() ||
-                       word(m_calls.back().color) != word(color) ||
-                       m_writes.size() + most > MAX_WRITES ||
-                       image.width() != m_width || image.height() != m_height;
+  const bool checked =
+      m_full || m_calls.empty() ||
+      PixelLog::word(m_calls.back().color) != PixelLog::word(color) ||
+      m_writes.size() + most > MAX_WRITES || image.width() != m_width ||
+      image.height() != m_height;
   if (checked) {
     for (; p != end; ++p)
       write(image, unsigned(*p), unsigned(*p), unsigned(*p >> 32), color);
@@ -197,22 +198,20 @@ void WriteRecord::foldPixels(const Image& image, const std::uint64_t* p,
     }
     const bool back = step == LEFT || step == UP;
     const std::uint64_t low = back ? last : first, high = back ? first : last;
-    const Box box{unsigned(low), unsigned(high), unsigned(low >> 32),
-                  unsigned(high >> 32)};
     Write& entry = m_writes.emplace_back();
-    entry.x0 = box.x0;
-    entry.x1 = box.x1;
-    entry.y0 = box.y0;
-    entry.y1 = box.y1;
+    entry.x0 = unsigned(low);
+    entry.x1 = unsigned(high);
+    entry.y0 = unsigned(low >> 32);
+    entry.y1 = unsigned(high >> 32);
     entry.run = step == RIGHT || step == LEFT;
     entry.reverse = back;
     steps += pixels;
-    // A span may continue it inline.
-    m_lastImage = &image;
-    m_lastColor = word(color);
   }
   m_steps += steps;
   m_pixelWrites += steps;
+  // A span may continue the last entry inline.
+  m_lastImage = &image;
+  m_lastColor = PixelLog::word(color);
 }
 
 std::uint64_t WriteRecord::timesWritten(const Write& w, unsigned x, unsigned y,
@@ -235,7 +234,8 @@ bool WriteRecord::accept(const Image& image, const Box& box,
     m_complete = false;
     return false;
   }
-  if (!m_full && (m_calls.empty() || word(m_calls.back().color) != word(color)))
+  if (!m_full && (m_calls.empty() || PixelLog::word(m_calls.back().color) !=
+                                         PixelLog::word(color)))
     call(image, "unnamed", {}, color);
   if (!m_full) return true;
   markUnkept(box);

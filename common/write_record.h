@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -128,7 +127,7 @@ class WriteRecord {
              const rgba8& color) {
     // A write of the same call as the last entry's is mostly taken inline;
     // everything else is decided out of line, once per entry.
-    if (&image == m_lastImage && word(color) == m_lastColor &&
+    if (&image == m_lastImage && PixelLog::word(color) == m_lastColor &&
         takeInline(x0, x1, y))
       return;
     writeOther(image, x0, x1, y, color);
@@ -185,11 +184,6 @@ class WriteRecord {
   static std::string text(const Call& call);
 
  private:
-  static std::uint32_t word(const rgba8& color) {
-    std::uint32_t w;
-    std::memcpy(&w, &color, sizeof w);
-    return w;
-  }
   bool recording(const Image& image) const {
     return m_started && &image == m_target;
   }

@@ -25,6 +25,9 @@ namespace ascii {
 using Channels = std::array<int, 4>;
 
 inline Channels channels(const rgba8& p) { return {p.r, p.g, p.b, p.a}; }
+inline bool same(const rgba8& a, const rgba8& b) {
+  return channels(a) == channels(b);
+}
 
 inline const rgba8 white{255, 255, 255, 255};
 inline const rgba8 black{0, 0, 0, 255};

@@ -70,9 +70,7 @@ std::vector<std::string> kinds(const Difference& d) {
   return rows;
 }
 
-bool same(const rgba8& a, const rgba8& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+using ascii::same;
 
 }  // namespace
 

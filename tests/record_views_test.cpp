@@ -63,9 +63,7 @@ std::vector<std::string> countRows(const WriteHistory& history, unsigned w,
   return rows;
 }
 
-bool same(const rgba8& a, const rgba8& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+using ascii::same;
 
 }  // namespace
 
