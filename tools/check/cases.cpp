@@ -21,6 +21,15 @@ const char* name(Shape shape) {
   }
 }
 
+bool shapeNamed(const std::string& word, Shape& shape) {
+  for (const Shape s : {Shape::line, Shape::triangle, Shape::circle})
+    if (word == name(s)) {
+      shape = s;
+      return true;
+    }
+  return false;
+}
+
 std::string describe(const Call& call) {
   std::string text = std::string(name(call.shape)) + "(";
   for (std::size_t i = 0; i < call.args.size(); ++i)
@@ -173,13 +182,7 @@ std::string parseCall(const std::string& text, Call& call) {
   std::istringstream words(text);
   std::string word;
   if (!(words >> word)) return "an empty call (one \";\" too many?)";
-  if (word == "line")
-    call.shape = Shape::line;
-  else if (word == "triangle")
-    call.shape = Shape::triangle;
-  else if (word == "circle")
-    call.shape = Shape::circle;
-  else
+  if (!shapeNamed(word, call.shape))
     return "unknown primitive \"" + word + "\"";
 
   call.args.clear();

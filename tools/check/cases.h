@@ -13,6 +13,8 @@ namespace check {
 
 enum class Shape { line, triangle, circle };
 const char* name(Shape shape);
+// The shape whose name() is `word`; false for any other word.
+bool shapeNamed(const std::string& word, Shape& shape);
 
 // One primitive call: 4 numbers for a line, 6 for a triangle, 3 for a
 // circle, in the order of the Rasterizer2D arguments.

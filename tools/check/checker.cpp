@@ -94,12 +94,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o,
         return "unknown format \"" + value + "\" (text, json, junit, tap)";
       if (a == "--output") o.output = value;
       if (a == "--out") o.folder = value;
-    } else if (a == "line") {
-      o.wanted.insert(Shape::line);
-    } else if (a == "triangle") {
-      o.wanted.insert(Shape::triangle);
-    } else if (a == "circle") {
-      o.wanted.insert(Shape::circle);
+    } else if (Shape shape{}; shapeNamed(a, shape)) {
+      o.wanted.insert(shape);
     } else {
       return "unknown argument \"" + a + "\"";
     }

@@ -64,6 +64,14 @@ std::string jsonPoint(const std::optional<Point>& p) {
          ", \"y\": " + std::to_string(p->y) + "}";
 }
 
+// "line(...) + line(...)", as describe() writes a case's calls.
+std::string callsOf(const CaseResult& r) {
+  std::string calls;
+  for (const std::string& call : r.calls)
+    calls += (calls.empty() ? "" : " + ") + call;
+  return calls;
+}
+
 std::size_t passedOf(const std::vector<CaseResult>& results) {
   return std::size_t(std::count_if(results.begin(), results.end(),
                                    [](const CaseResult& r) { return r.pass; }));
@@ -113,9 +121,6 @@ void writeJunit(std::ostream& out, const std::vector<CaseResult>& results,
         << "\" errors=\"0\" skipped=\"0\">\n";
     for (const CaseResult& r : results) {
       if (r.exercise != t.exercise) continue;
-      std::string calls;
-      for (const std::string& call : r.calls)
-        calls += (calls.empty() ? "" : " + ") + call;
       out << "    <testcase name=\"" << xmlText(r.name) << "\" classname=\""
           << xmlText(name + "." + r.exercise) << "\"";
       if (r.pass) {
@@ -123,7 +128,7 @@ void writeJunit(std::ostream& out, const std::vector<CaseResult>& results,
         continue;
       }
       out << ">\n      <failure message=\"" << xmlText(r.message) << "\">"
-          << xmlText(calls + ": " + r.message) << "</failure>\n"
+          << xmlText(callsOf(r) + ": " + r.message) << "</failure>\n"
           << "    </testcase>\n";
     }
     out << "  </testsuite>\n";
@@ -158,11 +163,8 @@ void writeTap(std::ostream& out, const std::vector<CaseResult>& results) {
   out << "TAP version 13\n1.." << results.size() << "\n";
   for (std::size_t i = 0; i < results.size(); ++i) {
     const CaseResult& r = results[i];
-    std::string calls;
-    for (const std::string& call : r.calls)
-      calls += (calls.empty() ? "" : " + ") + call;
     out << (r.pass ? "ok " : "not ok ") << i + 1 << " - "
-        << tapDescription(r.name + ": " + calls) << "\n";
+        << tapDescription(r.name + ": " + callsOf(r)) << "\n";
     if (r.pass) continue;
     // JSON strings are YAML double-quoted scalars.
     out << "  ---\n  exercise: " << jsonString(r.exercise)

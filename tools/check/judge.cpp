@@ -240,7 +240,7 @@ Judgement judge(const Case& c, const Counts& counts) {
   j.height = counts.height();
   j.marks.assign(std::size_t(j.width) * std::size_t(j.height), Mark::empty);
   j.expected.assign(j.marks.size(), 0);
-  j.twiceAllowed = c.shape != Shape::triangle;
+  j.twiceAllowed = mayWriteTwice(c.shape);
   const Grid grid(counts, j);
   if (j.twiceAllowed)
     judgeSet(c, grid, j);

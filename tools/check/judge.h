@@ -47,6 +47,10 @@ class Counts {
 // it tells: a picture cell of many pixels shows the highest.
 enum class Mark : std::uint8_t { empty, right, missing, extra, twice };
 
+// Lines and circles may write a pixel more often than their calls pass
+// through it; triangles may not.
+inline bool mayWriteTwice(Shape shape) { return shape != Shape::triangle; }
+
 // Triangles must write every pixel of their union exactly once, so that a
 // pair or fan sharing edges covers each pixel once (a pixel inside two
 // overlapping triangles is written twice); a pixel written more often is

@@ -15,7 +15,7 @@ namespace check {
 bool Verdict::pass() const {
   const Summary& s = summary;
   return s.failure.empty() && s.missing == 0 && s.extra == 0 &&
-         (c.shape != Shape::triangle || s.twice == 0);
+         (mayWriteTwice(c.shape) || s.twice == 0);
 }
 
 namespace {
@@ -37,30 +37,27 @@ char symbol(Mark m) {
 
 const char* const LEGEND = "# right, ? missing, ! extra, 2 written twice";
 
-std::vector<std::string> expectedRows(const Picture& p) {
+// The picture's cells as rows of text, one character per cell.
+template <class SymbolOf>
+std::vector<std::string> rowsOf(const Picture& p, SymbolOf symbolOf) {
   std::vector<std::string> rows;
   for (int r = 0; r < p.rows(); ++r) {
     std::string text;
     for (int c = 0; c < p.columns(); ++c)
       text +=
-          p.expected[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]
-              ? '#'
-              : '.';
+          symbolOf(std::size_t(r) * std::size_t(p.columns()) + std::size_t(c));
     rows.push_back(text);
   }
   return rows;
 }
 
+std::vector<std::string> expectedRows(const Picture& p) {
+  return rowsOf(p,
+                [&](std::size_t cell) { return p.expected[cell] ? '#' : '.'; });
+}
+
 std::vector<std::string> actualRows(const Picture& p) {
-  std::vector<std::string> rows;
-  for (int r = 0; r < p.rows(); ++r) {
-    std::string text;
-    for (int c = 0; c < p.columns(); ++c)
-      text += symbol(
-          p.actual[std::size_t(r) * std::size_t(p.columns()) + std::size_t(c)]);
-    rows.push_back(text);
-  }
-  return rows;
+  return rowsOf(p, [&](std::size_t cell) { return symbol(p.actual[cell]); });
 }
 
 // Under the picture: a tick under every column whose x is a multiple of
@@ -143,7 +140,7 @@ void report(std::ostream& out, const Verdict& v) {
   }
   if (!s.message.empty()) out << "  " << s.message << "\n";
   out << "  " << s.missing << " missing, " << s.extra << " extra";
-  if (v.c.shape == Shape::triangle) out << ", " << s.twice << " written twice";
+  if (!mayWriteTwice(v.c.shape)) out << ", " << s.twice << " written twice";
   out << " (" << LEGEND << ")\n";
   note();
   if (!printable) {

@@ -34,6 +34,15 @@ std::string junitFile(const Grade& g) {
   return "students/" + g.student.folder + "/junit.xml";
 }
 
+check::Totals overall(const Grade& g) {
+  check::Totals all{"total", 0, 0};
+  for (const check::Totals& t : g.totals) {
+    all.passed += t.passed;
+    all.total += t.total;
+  }
+  return all;
+}
+
 namespace {
 
 const char* const EXERCISES[] = {"line", "triangle", "circle"};
@@ -42,15 +51,6 @@ check::Totals totalOf(const Grade& g, const std::string& exercise) {
   for (const check::Totals& t : g.totals)
     if (t.exercise == exercise) return t;
   return {exercise, 0, 0};
-}
-
-check::Totals overall(const Grade& g) {
-  check::Totals all{"total", 0, 0};
-  for (const check::Totals& t : g.totals) {
-    all.passed += t.passed;
-    all.total += t.total;
-  }
-  return all;
 }
 
 std::string fraction(const check::Totals& t) {

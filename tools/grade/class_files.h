@@ -30,6 +30,9 @@ struct Grade {
   std::vector<check::Totals> totals;
 };
 
+// Passed and total cases over all exercises.
+check::Totals overall(const Grade& g);
+
 // The student's files, relative to the class folder.
 std::string reportPage(const Grade& g);  // students/NAME/report/index.html
 std::string junitFile(const Grade& g);   // students/NAME/junit.xml

@@ -148,15 +148,11 @@ bool prepareCases(const Options& o, ClassCases& c, std::ostream& err) {
 // Every case failed, for a submission that has no results of its own.
 std::vector<check::CaseResult> allFailed(const std::vector<check::Case>& cases,
                                          const std::string& message) {
+  check::Summary failed;
+  failed.failure = message;
   std::vector<check::CaseResult> results;
-  for (const check::Case& c : cases) {
-    check::CaseResult r;
-    r.exercise = check::name(c.shape);
-    r.name = c.label;
-    for (const check::Call& call : c.calls) r.calls.push_back(describe(call));
-    r.message = message;
-    results.push_back(std::move(r));
-  }
+  for (const check::Case& c : cases)
+    results.push_back(check::resultOf({c, failed}));
   return results;
 }
 
@@ -217,13 +213,7 @@ void check(const Class& k, const std::optional<platform::User>& user,
   else if (!readResults(ran.out, g.results) ||
            !sameCases(g.results, k.cases.cases))
     g.message = "the checker's results are not those of the class's cases";
-  if (g.message.empty()) {
-    g.status = Status::ok;
-  } else {
-    g.status = Status::noResult;
-    g.results =
-        allFailed(k.cases.cases, std::string("no result: ") + g.message);
-  }
+  g.status = g.message.empty() ? Status::ok : Status::noResult;
 }
 
 Grade gradeOne(const Class& k, const Student& s,
@@ -348,13 +338,9 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
       grades[i] = gradeOne(k, students[i], k.userOf(i));
       const Grade& g = grades[i];
       std::lock_guard<std::mutex> lock(print);
-      out << check::printable(g.student.name) << ": " << statusText(g.status);
-      std::size_t passed = 0, total = 0;
-      for (const check::Totals& t : g.totals) {
-        passed += t.passed;
-        total += t.total;
-      }
-      out << ", " << passed << "/" << total << "\n";
+      const check::Totals all = overall(g);
+      out << check::printable(g.student.name) << ": " << statusText(g.status)
+          << ", " << all.passed << "/" << all.total << "\n";
       out.flush();
     }
   };
