@@ -584,7 +584,7 @@ TEST(CheckRunner, ChildProcessOutcomes) {
       {"returns", drawExpected, ""},
       {"loops",
        [](Image&, const Call&) {
-         for (volatile int i = 0;; i = i + 1) {
+         for (volatile unsigned i = 0;; i = i + 1) {
          }
        },
        "timed out"},
@@ -1132,7 +1132,7 @@ TEST(CheckSummary, NoPictureRedrawnBeyondItsSize) {
   Case five = caseOf("triangle 0 0 2000 0 0 2000");
   five.calls.resize(5, five.calls[0]);
   const auto loops = [](Image&, const Call&) {
-    for (volatile int i = 0;; i = i + 1) {
+    for (volatile unsigned i = 0;; i = i + 1) {
     }
   };
   const Summary s = runCase(five, loops, std::chrono::milliseconds(300));

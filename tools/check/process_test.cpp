@@ -68,7 +68,7 @@ TEST(CheckProcessesDeathTest, TerminatedCheckerLeavesNoCaseRunning) {
     const pid_t self = ::getpid();
     if (::write(pids[1], &self, sizeof self) != sizeof self) std::abort();
     ::kill(::getppid(), SIGTERM);
-    for (volatile int i = 0;; i = i + 1) {
+    for (volatile unsigned i = 0;; i = i + 1) {
     }
   };
   const auto check = [&] {
