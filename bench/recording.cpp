@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "common/expected_picture.h"
+#include "common/exercise/expected_picture.h"
 #include "common/rasterizer2d.h"
-#include "common/record_views.h"
+#include "common/record/record_views.h"
+#include "common/record/write_record.h"
 #include "common/util.h"
-#include "common/write_record.h"
 #include "dotloom/scenes.h"
 
 namespace {

@@ -8,7 +8,7 @@ include(CMakePackageConfigHelpers)
 
 set(DOTLOOM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dotloom)
 
-install(TARGETS dotloom_platform dotloom_rules dotloom_core dotloom_window dotloom_common
+install(TARGETS dotloom_platform dotloom_core dotloom_window dotloom_common
   EXPORT dotloomTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 )

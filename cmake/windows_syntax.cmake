@@ -15,7 +15,8 @@ endif()
 
 file(GLOB dotloom_checked_sources CONFIGURE_DEPENDS
   RELATIVE ${PROJECT_SOURCE_DIR}
-  ${PROJECT_SOURCE_DIR}/common/*.cpp ${PROJECT_SOURCE_DIR}/dotloom/*.cpp
+  ${PROJECT_SOURCE_DIR}/common/*.cpp ${PROJECT_SOURCE_DIR}/common/*/*.cpp
+  ${PROJECT_SOURCE_DIR}/dotloom/*.cpp
   ${PROJECT_SOURCE_DIR}/tools/*/*.cpp)
 list(FILTER dotloom_checked_sources EXCLUDE REGEX "_test\\.cpp$")
 # Compiled for real by this build.

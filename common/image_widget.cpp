@@ -17,8 +17,8 @@
 #include <QWheelEvent>
 #include <iostream>
 
-#include "common/flow_layout.h"
 #include "common/rasterizer2d.h"
+#include "common/window/flow_layout.h"
 #include "platform/file_write.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/image.h"
-#include "common/pixel_view.h"
-#include "common/record_views.h"
+#include "common/record/record_views.h"
+#include "common/window/pixel_view.h"
 
 class FlowLayout;
 class QKeyEvent;

@@ -1,5 +1,5 @@
 // The primitives: the exercise. Each writes its pixels with plot(x, y),
-// or a whole row with span(x0, x1, y); common/rasterizer2d_primitives.h,
+// or a whole row with span(x0, x1, y); common/exercise/primitives.h,
 // the list of the primitives, says what each must draw. These bodies are
 // the starting points. A new primitive is an entry in that list and its
 // body here.

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "common/image.h"
-#include "common/pixel_log.h"
+#include "common/record/pixel_log.h"
 
 class WriteRecord;
 
@@ -11,7 +11,7 @@ class WriteRecord;
 // clipped: every pixel a primitive touches must lie inside the image.
 //
 // The primitives are the exercise. They are listed, with what a correct
-// one draws, in common/rasterizer2d_primitives.h: line(x0, y0, x1, y1),
+// one draws, in common/exercise/primitives.h: line(x0, y0, x1, y1),
 // rectangle(x0, y0, x1, y1), triangle(x0, y0, x1, y1, x2, y2) and
 // circle(mx, my, r), all ints. Each one's body is in
 // common/rasterizer2d.cpp (drawLine for line, and so on); it writes its
@@ -22,7 +22,7 @@ class WriteRecord;
 //
 // A new primitive is an entry in that list and its body in
 // common/rasterizer2d.cpp: the list declares both here and defines the
-// member in common/rasterizer2d_record.cpp, which names each call to the
+// member in common/record/recording.cpp, which names each call to the
 // record of the window and of dotloom-check and runs the body. The window
 // replays it and shows it in the expected picture as it was written; to
 // be judged it needs a definition in dotloom-check as well (README.md,
@@ -39,11 +39,11 @@ class Rasterizer2D {
   // and the others.
 #define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
   void name parameters;
-#include "common/rasterizer2d_primitives.h"
+#include "common/exercise/primitives.h"
 
   // While one lives, every rasterizer reports its clears, its calls and
-  // their writes to `record` (common/write_record.h); the one before it is
-  // restored afterwards. Without one, drawing costs what it did before
+  // their writes to `record` (common/record/write_record.h); the one before it
+  // is restored afterwards. Without one, drawing costs what it did before
   // anything could record.
   class Recording {
    public:
@@ -63,7 +63,7 @@ class Rasterizer2D {
   // int x1, int y1) and the others.
 #define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
   void body parameters;
-#include "common/rasterizer2d_primitives.h"
+#include "common/exercise/primitives.h"
 
   // The one pixel write: pixel (x, y) in the current colour. A pixel
   // outside the image ends the program with the failed check on stderr.
@@ -83,7 +83,7 @@ class Rasterizer2D {
     if (m_record) m_log = report(*m_record, m_image, m_log, x0, x1, y, m_color);
   }
 
-  // The rest is common/rasterizer2d_record.cpp: each primitive runs its
+  // The rest is common/record/recording.cpp: each primitive runs its
   // body on a copy of the rasterizer that reports to the record in use, or
   // on one that does not, where the test above is known to fail.
   Rasterizer2D(Image& image, const rgba8& color, WriteRecord* record);

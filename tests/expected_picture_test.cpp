@@ -1,7 +1,7 @@
 // The expected picture of a record's calls and the difference from what
 // was written, for records made by hand: whatever the primitives that
 // ran, only the calls decide the expected picture.
-#include "common/expected_picture.h"
+#include "common/exercise/expected_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/rasterizer2d.h"
-#include "common/record_views.h"
+#include "common/record/record_views.h"
 #include "tests/ascii_image.h"
 
 namespace {

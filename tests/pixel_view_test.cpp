@@ -1,7 +1,7 @@
 // The view maps window positions to image pixels at every screen scale,
 // zoom and pan; zooming keeps the pixel under the cursor and panning the
 // spot that was grabbed.
-#include "common/pixel_view.h"
+#include "common/window/pixel_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The views of a record without a window: overdraw counts and picture, the
 // replayed picture at each step, the viewer's keys and titles.
-#include "common/record_views.h"
+#include "common/record/record_views.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "common/expected_picture.h"
-#include "common/pixel_log.h"
+#include "common/exercise/expected_picture.h"
 #include "common/rasterizer2d.h"
+#include "common/record/pixel_log.h"
 #include "tests/ascii_image.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/expected_picture.h"
+#include "common/exercise/expected_picture.h"
+#include "common/exercise/rules.h"
 #include "common/image_widget.h"
 #include "common/rasterizer2d.h"
-#include "common/record_views.h"
-#include "common/write_record.h"
+#include "common/record/record_views.h"
+#include "common/record/write_record.h"
 #include "dotloom/dotloom.h"
-#include "tools/check/rules.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "common/expected_picture.h"
+#include "common/exercise/expected_picture.h"
 #include "common/rasterizer2d.h"
+#include "common/record/write_record.h"
 #include "common/util.h"
-#include "common/write_record.h"
 #include "dotloom/scenes.h"
 #include "tests/ascii_image.h"
 

@@ -1,6 +1,6 @@
 // The record of a rasterizer's writes: what is recorded, under which call,
 // and what is left out.
-#include "common/write_record.h"
+#include "common/record/write_record.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/pixel_log.h"
 #include "common/rasterizer2d.h"
-#include "common/record_views.h"
+#include "common/record/pixel_log.h"
+#include "common/record/record_views.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "common/rasterizer2d.h"
-#include "common/write_record.h"
+#include "common/record/write_record.h"
 #include "external/filesystem/path.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/drawing.h"

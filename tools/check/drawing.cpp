@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/rasterizer2d.h"
-#include "common/write_record.h"
+#include "common/record/write_record.h"
 #include "tools/check/guard.h"
 
 namespace check {

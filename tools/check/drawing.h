@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "common/exercise/cases.h"
+#include "common/exercise/judge.h"
 #include "common/image.h"
-#include "tools/check/cases.h"
-#include "tools/check/judge.h"
 #include "tools/check/summary.h"
 
 namespace check {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/cases.h"
+#include "common/exercise/cases.h"
 #include "tools/check/summary.h"
 
 namespace check {

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
+#include "common/exercise/cases.h"
 #include "platform/child_process.h"
-#include "tools/check/cases.h"
 #include "tools/check/drawing.h"
 #include "tools/check/summary.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/cases.h"
-#include "tools/check/judge.h"
+#include "common/exercise/cases.h"
+#include "common/exercise/judge.h"
 
 namespace check {
 

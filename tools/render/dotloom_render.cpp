@@ -14,11 +14,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/expected_picture.h"
+#include "common/exercise/expected_picture.h"
 #include "common/image.h"
 #include "common/rasterizer2d.h"
+#include "common/record/write_record.h"
 #include "common/util.h"
-#include "common/write_record.h"
 #include "dotloom/scenes.h"
 #include "platform/console.h"
 #include "platform/file_write.h"

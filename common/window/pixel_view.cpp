@@ -1,4 +1,4 @@
-#include "common/pixel_view.h"
+#include "common/window/pixel_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // common/rasterizer2d.h includes it twice, for the members that code calls
 // (void line(int x0, int y0, int x1, int y1)) and for their bodies (void
 // drawLine(...), written in common/rasterizer2d.cpp, the exercise), and
-// common/rasterizer2d_record.cpp once, for the members, which name each
+// common/record/recording.cpp once, for the members, which name each
 // call to the record as "line" and run its body. Each defines
 // DOTLOOM_PRIMITIVE just before, and the list ends by undefining it, so
 // there is no include guard.

@@ -1,11 +1,11 @@
-#include "common/expected_picture.h"
+#include "common/exercise/expected_picture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <thread>
 
-#include "tools/check/rules.h"
+#include "common/exercise/rules.h"
 
 namespace {
 

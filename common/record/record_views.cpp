@@ -1,8 +1,8 @@
-#include "common/record_views.h"
+#include "common/record/record_views.h"
 
 #include <algorithm>
 
-#include "common/expected_picture.h"
+#include "common/exercise/expected_picture.h"
 
 WriteHistory::WriteHistory(const WriteRecord& record)
     : m_width(record.width()),

@@ -1,4 +1,4 @@
-#include "tools/check/cases.h"
+#include "common/exercise/cases.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/rules.h"
+#include "common/exercise/rules.h"
 
 namespace check {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/image.h"
-#include "common/pixel_log.h"
+#include "common/record/pixel_log.h"
 
 // The pixel writes a rasterizer made into one image since its last clear,
 // each with the primitive call that made it, in order. A write is a single
@@ -15,7 +15,7 @@
 // of a replay. Writes of one call that continue each other are kept as one
 // entry: single pixels along a row (a run) or up or down a column, and
 // spans of the same columns on rows one above the other (a box). The
-// pixels a rasterizer plots arrive a log at a time (common/pixel_log.h):
+// pixels a rasterizer plots arrive a log at a time (common/record/pixel_log.h):
 // those along rows become runs, so that a primitive filled pixel by pixel
 // takes no more room than one filled in spans; the others, as lines and
 // circles plot them, one list of up to a log's pixels, in the order

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "common/image.h"
-#include "common/record_views.h"
-#include "common/write_record.h"
+#include "common/record/record_views.h"
+#include "common/record/write_record.h"
 
 // The picture that a record's calls make when the exercise definitions
-// draw them (the ones dotloom-check judges by, tools/check/rules.h) rather
+// draw them (the ones dotloom-check judges by, common/exercise/rules.h) rather
 // than the primitives that ran: the same calls in the same colours, so the
 // same random draws. line, triangle and circle are drawn by their
 // definitions and rectangle as its box; any other call (a primitive of

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/image.h"
-#include "common/write_record.h"
+#include "common/record/write_record.h"
 
 class ExpectedPicture;
 struct Difference;
@@ -119,7 +119,7 @@ class RecordViewer {
   void toggleOverdraw();
   void toggleReplay();
   // The calls as the exercise definitions draw them, and where the
-  // picture differs from that (common/expected_picture.h).
+  // picture differs from that (common/exercise/expected_picture.h).
   void toggleExpected();
   void toggleDifference();
   // Back to the picture.

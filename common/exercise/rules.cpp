@@ -1,4 +1,4 @@
-#include "tools/check/rules.h"
+#include "common/exercise/rules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
-// What a Rasterizer2D reports to the record in use (common/write_record.h):
-// the clear that starts the record, each primitive call by its name and
-// arguments, and each write through plot and span.
+// What a Rasterizer2D reports to the record in use
+// (common/record/write_record.h): the clear that starts the record, each
+// primitive call by its name and arguments, and each write through plot and
+// span.
 //
 // The primitives' bodies are compiled here, not on their own, so that each
 // primitive below can run its body inlined on a copy of the rasterizer that
@@ -10,7 +11,7 @@
 // write. So while nothing records, a primitive pays one test per call and
 // nothing per pixel.
 #include "common/rasterizer2d.cpp"  // NOLINT(bugprone-suspicious-include)
-#include "common/write_record.h"
+#include "common/record/write_record.h"
 
 // Every call in a primitive below inlined (its body, plot and span), but
 // for the recording one.
@@ -104,7 +105,7 @@ PixelLog Rasterizer2D::report(WriteRecord& record, const Image& image,
   return log;
 }
 
-// The primitives of common/rasterizer2d_primitives.h as code calls them:
+// The primitives of common/exercise/primitives.h as code calls them:
 // each names its call to the record as it reads in code ("line", with its
 // arguments) and runs its body on the pen that fits.
 // DOTLOOM_ARGUMENTS (x0, y0) is x0, y0: the arguments as a list.
@@ -116,5 +117,5 @@ PixelLog Rasterizer2D::report(WriteRecord& record, const Image& image,
       pen.finish();                                                    \
     });                                                                \
   }
-#include "common/rasterizer2d_primitives.h"
+#include "common/exercise/primitives.h"
 #undef DOTLOOM_ARGUMENTS

@@ -1,4 +1,4 @@
-#include "tools/check/judge.h"
+#include "common/exercise/judge.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/cases.h"
+#include "common/exercise/cases.h"
 
 namespace check {
 

@@ -1,4 +1,4 @@
-#include "common/write_record.h"
+#include "common/record/write_record.h"
 
 #include <algorithm>
 #include <cstring>

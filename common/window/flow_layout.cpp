@@ -1,4 +1,4 @@
-#include "common/flow_layout.h"
+#include "common/window/flow_layout.h"
 
 #include <QApplication>
 #include <QStyle>
