@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tools/check/picture_files.h"
 #include "tools/check/plain_text.h"
 #include "tools/check/text_escape.h"
+#include "tools/check/unique_names.h"
 
 using namespace check;
 
@@ -380,6 +382,52 @@ TEST(CheckPictures, SafeStemsAndTheirCollisions) {
   EXPECT_EQ(names, (std::vector<std::string>{"pair-a.txt-1", "pair-a.txt-2",
                                              "pair-b.txt-1", "line-octant-1",
                                              "mine.txt-4"}));
+}
+
+// Cases named alike, 40000 of them sharing the 60 characters a stem
+// keeps and 12000 unnamed ones of a file whose path is longer than that:
+// every picture gets a name of its own that still says which line it
+// draws, and naming them is linear in the cases.
+TEST(CheckPictures, ManyCasesNamedAlike) {
+  const std::string prefix(60, 'p');
+  std::string named;
+  for (int i = 1; i <= 40000; ++i)
+    named += prefix + " " + std::to_string(i) + ": line 0 0 1 1\n";
+  const std::string folder = "/" + std::string(59, 'f');
+  std::string unnamed;
+  for (int i = 1; i <= 12000; ++i) unnamed += "line 0 0 1 1\n";
+
+  CaseFile a = parseCases(named, "cases.txt");
+  CaseFile b = parseCases(unnamed, folder + "/c.txt");
+  ASSERT_EQ(a.errors, std::vector<std::string>{});
+  ASSERT_EQ(b.errors, std::vector<std::string>{});
+  std::vector<Case> cases = a.cases;
+  cases.insert(cases.end(), b.cases.begin(), b.cases.end());
+  namePictures(cases);
+
+  std::set<std::string> names;
+  for (const Case& c : cases) {
+    names.insert(c.picture);
+    ASSERT_LE(c.picture.size(), 60u) << c.picture;
+  }
+  EXPECT_EQ(names.size(), cases.size());
+  EXPECT_EQ(cases[0].picture, std::string(48, 'p') + "-cases.txt-1");
+  EXPECT_EQ(cases[39999].picture, std::string(44, 'p') + "-cases.txt-40000");
+  EXPECT_EQ(cases[40000].picture,
+            std::string(29, 'f') + "-" + std::string(22, 'f') + "-c.txt-1");
+  EXPECT_EQ(cases.back().picture,
+            std::string(29, 'f') + "-" + std::string(18, 'f') + "-c.txt-12000");
+}
+
+// Names claimed in order: the same name again is numbered, and a name
+// that looks numbered already takes its place in the count.
+TEST(CheckPictures, UniqueNamesNumberInOrder) {
+  UniqueNames taken;
+  std::vector<std::string> got;
+  for (const char* name : {"a", "a", "a-3", "a", "a", "b", "a-2"})
+    got.push_back(taken.claim(name));
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "a-2", "a-3", "a-4", "a-5", "b",
+                                           "a-2-2"}));
 }
 
 using PictureFiles = TempFolder;
