@@ -13,6 +13,7 @@
 #include "platform/signals.h"
 #include "tools/check/checker.h"
 #include "tools/check/plain_text.h"
+#include "tools/command_line/command_line.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/json_read.h"
 #include "tools/grade/student_build.h"
@@ -60,37 +61,50 @@ bool number(const std::string& text, unsigned low, unsigned high,
 
 std::string parseOptions(const std::vector<std::string>& args, Options& o,
                          bool& help) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      help = true;
+  using command_line::Option;
+  const auto text = [](std::string& field) {
+    return [&field](const std::string& value) {
+      field = value;
       return "";
-    }
-    if (a.rfind("--", 0) != 0) {
-      if (!o.submissions.empty()) return "more than one SUBMISSIONS folder";
-      o.submissions = a;
-      continue;
-    }
-    if (i + 1 == args.size()) return a + " needs a value";
-    const std::string& value = args[++i];
-    unsigned n = 0;
-    if (a == "--out") {
-      o.out = value;
-    } else if (a == "--cases") {
-      o.caseFiles.push_back(value);
-    } else if (a == "--user") {
-      o.user = value;
-    } else if (a == "--kit") {
-      o.kit = value;
-    } else if (a == "--jobs") {
-      if (!number(value, 1, 256, o.jobs)) return "--jobs takes 1 to 256";
-    } else if (a == "--build-time") {
-      if (!number(value, 1, 86400, n)) return "--build-time takes 1 to 86400";
-      o.buildTime = std::chrono::seconds(n);
-    } else {
-      return "unknown argument \"" + a + "\"";
-    }
-  }
+    };
+  };
+  const std::string problem = command_line::parse(
+      args,
+      {{{"-h", "--help"},
+        Option::Value::none,
+        [&](const std::string&) {
+          help = true;
+          return "";
+        }},
+       {{"--out"}, Option::Value::any, text(o.out)},
+       {{"--user"}, Option::Value::any, text(o.user)},
+       {{"--kit"}, Option::Value::any, text(o.kit)},
+       {{"--cases"},
+        Option::Value::any,
+        [&](const std::string& file) {
+          o.caseFiles.push_back(file);
+          return "";
+        }},
+       {{"--jobs"},
+        Option::Value::any,
+        [&](const std::string& value) {
+          return number(value, 1, 256, o.jobs) ? "" : "--jobs takes 1 to 256";
+        }},
+       {{"--build-time"},
+        Option::Value::any,
+        [&](const std::string& value) {
+          unsigned n = 0;
+          if (!number(value, 1, 86400, n))
+            return "--build-time takes 1 to 86400";
+          o.buildTime = std::chrono::seconds(n);
+          return "";
+        }}},
+      [&](const std::string& folder) {
+        if (!o.submissions.empty()) return "more than one SUBMISSIONS folder";
+        o.submissions = folder;
+        return "";
+      });
+  if (!problem.empty() || help) return problem;
   if (o.submissions.empty()) return "no SUBMISSIONS folder";
   if (o.out.empty()) return "no --out DIR";
   if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -131,7 +145,7 @@ bool prepareCases(const Options& o, ClassCases& c, std::ostream& err) {
     std::ifstream in(o.caseFiles[i], std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!filewrite::replaceFile(c.folder + "/" + copy, text.str())) {
+    if (!platform::replaceFile(c.folder + "/" + copy, text.str())) {
       err << "dotloom-grade: unable to write "
           << check::printable(c.folder + "/" + copy) << "\n";
       return false;
@@ -246,7 +260,7 @@ Grade gradeOne(const Class& k, const Student& s,
 
 bool writeFile(const std::string& path, const std::string& bytes,
                std::ostream& err) {
-  if (filewrite::replaceFile(path, bytes)) return true;
+  if (platform::replaceFile(path, bytes)) return true;
   err << "dotloom-grade: unable to write " << check::printable(path) << "\n";
   return false;
 }
@@ -268,13 +282,13 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   Class k;
   bool help = false;
   const std::string problem = parseOptions(args, k.options, help);
-  if (!problem.empty()) {
-    err << "dotloom-grade: " << check::printable(problem) << "\n" << USAGE;
-    return 2;
-  }
   if (help) {
     out << USAGE;
     return 0;
+  }
+  if (!problem.empty()) {
+    err << "dotloom-grade: " << check::printable(problem) << "\n" << USAGE;
+    return 2;
   }
   Options& o = k.options;
   o.out = absolute(o.out);

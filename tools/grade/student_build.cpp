@@ -106,7 +106,7 @@ Build buildStudent(const Kit& kit, const std::string& source,
   std::filesystem::create_directories(folder + "/common", code);
   // Where the unit's #include "common/rasterizer2d.cpp" finds it.
   if (code ||
-      !filewrite::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
+      !platform::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
   }
@@ -158,9 +158,9 @@ Build buildStudent(const Kit& kit, const std::string& source,
   if (build.status == Build::ok) build.checker = folder + "/out/dotloom-check";
   // A build that ran out of time is tried again next time.
   if (build.status != Build::timedOut)
-    filewrite::replaceFile(folder + "/stamp",
-                           stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
-                               build.firstError + "\n" + build.log);
+    platform::replaceFile(folder + "/stamp",
+                          stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
+                              build.firstError + "\n" + build.log);
   return build;
 }
 
