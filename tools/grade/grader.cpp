@@ -205,26 +205,30 @@ void check(const Class& k, const std::optional<platform::User>& user,
   std::vector<std::string> argv = {build.checker, "--format", "json", "--out",
                                    report};
   argv.insert(argv.end(), k.cases.args.begin(), k.cases.args.end());
-  platform::Limits limits;
+  platform::ChildLimits limits;
   // Each case has its own limit of 2 s inside the checker.
-  limits.time = std::chrono::seconds(30 + 3 * k.cases.cases.size());
+  const std::chrono::seconds time(30 + 3 * k.cases.cases.size());
+  limits.time = time;
   if (!k.kit.sanitized) limits.memory = 8ull << 30;
   limits.fileSize = 64ull << 20;
   limits.processes = PROCESSES;
-  const platform::Ran ran =
-      platform::run(argv, k.cases.folder.empty() ? report : k.cases.folder,
-                    limits, user, 64u << 20, 64u << 10);
+  limits.outputLimit = 64u << 20;
+  limits.errorLimit = 64u << 10;
+  const platform::ChildResult ran = platform::run(
+      argv, k.cases.folder.empty() ? report : k.cases.folder, limits, user);
   if (user) platform::reclaimTree(report);
-  g.buildLog = ran.err;
-  if (ran.timedOut)
-    g.message = "the checker took longer than " +
-                std::to_string(limits.time.count()) + " s";
-  else if (ran.signal)
-    g.message = "the checker was ended by signal " + std::to_string(ran.signal);
-  else if (ran.exitStatus != 0 && ran.exitStatus != 1)
+  g.buildLog = ran.errors;
+  using End = platform::ChildResult::End;
+  if (ran.end == End::TimedOut)
     g.message =
-        "the checker exited with status " + std::to_string(ran.exitStatus);
-  else if (!readResults(ran.out, g.results) ||
+        "the checker took longer than " + std::to_string(time.count()) + " s";
+  else if (ran.end == End::Crashed)
+    g.message = "the checker was ended by " + ran.why;
+  else if (ran.end == End::NotStarted)
+    g.message = "unable to start the checker: " + ran.why;
+  else if (ran.status != 0 && ran.status != 1)
+    g.message = "the checker exited with status " + std::to_string(ran.status);
+  else if (!readResults(ran.output, g.results) ||
            !sameCases(g.results, k.cases.cases))
     g.message = "the checker's results are not those of the class's cases";
   g.status = g.message.empty() ? Status::ok : Status::noResult;
