@@ -242,9 +242,15 @@ Grade gradeOne(const Class& k, const Student& s,
   if (s.source.empty()) {
     g.status = Status::noSource;
     g.message = "the folder holds no rasterizer2d.cpp";
+  } else if (const Submission source =
+                 readSubmission(k.options.submissions, s.source);
+             !source.refused.empty()) {
+    g.status =
+        source.notRegular ? Status::notRegularFile : Status::doesNotCompile;
+    g.message = source.refused;
   } else {
     const Build build =
-        buildStudent(k.kit, s.source, base + "/build/" + s.folder,
+        buildStudent(k.kit, source.text, base + "/build/" + s.folder,
                      k.options.buildTime, user);
     if (build.status == Build::ok) {
       check(k, user, build, base + "/students/" + s.folder + "/report", g);
@@ -321,6 +327,12 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     else
       k.user = k.own.front();
   }
+  // Their ids read what others may: the submissions too, unless closed.
+  if (k.user && platform::userCanRead(*k.user, o.submissions))
+    err << "dotloom-grade: the students' code may read "
+        << check::printable(o.submissions)
+        << ": close it to others (chmod 700) so that none reads another's "
+           "submission\n";
   for (const std::string& name : skipped)
     err << "dotloom-grade: skipped " << check::printable(name)
         << " (neither a .cpp file nor a folder)\n";

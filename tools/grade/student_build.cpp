@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_open.h"
 #include "platform/file_write.h"
 
 namespace grade {
@@ -25,19 +26,6 @@ std::string fnv1a(const std::string& bytes) {
   std::snprintf(text, sizeof text, "%016llx",
                 static_cast<unsigned long long>(hash));
   return text;
-}
-
-bool readSource(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    content.write(buffer, in.gcount());
-    if (std::size_t(content.tellp()) > MAX_SOURCE) return false;
-  }
-  text = content.str();
-  return !in.bad();
 }
 
 // The verdict of the last build in `folder`, when it was of the same
@@ -61,6 +49,39 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
 
 }  // namespace
 
+Submission readSubmission(const std::string& classFolder,
+                          const std::string& relative) {
+  using platform::Below;
+  Submission s;
+  const Below kind =
+      platform::readBelow(classFolder, relative, MAX_SOURCE, s.text);
+  s.notRegular = kind == Below::link || kind == Below::other ||
+                 kind == Below::hardLinked || kind == Below::folder;
+  switch (kind) {
+    case Below::file:
+      return s;
+    case Below::link:
+      s.refused = relative + " is a symbolic link, or lies in one";
+      break;
+    case Below::hardLinked:
+      s.refused = relative + " has other names (hard links)";
+      break;
+    case Below::other:
+    case Below::folder:
+      s.refused = relative + " is a FIFO, a device or a folder";
+      break;
+    case Below::tooLarge:
+      s.refused = relative + " is larger than 1 MiB";
+      break;
+    case Below::missing:
+    case Below::unreadable:
+      s.refused = "unable to read " + relative;
+      break;
+  }
+  s.text.clear();
+  return s;
+}
+
 std::string withoutFolder(std::string text, const std::string& folder) {
   for (std::size_t at; (at = text.find(folder + "/")) != std::string::npos;)
     text.erase(at, folder.size() + 1);
@@ -82,15 +103,10 @@ std::string firstError(const std::string& log) {
   return first;
 }
 
-Build buildStudent(const Kit& kit, const std::string& source,
+Build buildStudent(const Kit& kit, const std::string& text,
                    const std::string& folder, std::chrono::seconds timeLimit,
                    const std::optional<platform::User>& user) {
   Build build;
-  std::string text;
-  if (!readSource(source, text)) {
-    build.firstError = "unable to read the submission, or larger than 1 MiB";
-    return build;
-  }
   const std::string stamp = fnv1a(kit.identity + "\n" + text);
   // The source and the build are the student's alone to read, under
   // whichever id it has this time.
