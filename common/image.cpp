@@ -199,7 +199,7 @@ void Image::save(const filesystem::path& path) const {
   } catch (const std::runtime_error&) {
     throw failed();
   }
-  const bool saved = filewrite::replaceFile(name, png);
+  const bool saved = platform::replaceFile(name, png);
   if (!saved) throw failed();
 }
 

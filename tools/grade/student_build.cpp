@@ -122,16 +122,18 @@ Build buildStudent(const Kit& kit, const std::string& text,
   std::filesystem::create_directories(folder + "/common", code);
   // Where the unit's #include "common/rasterizer2d.cpp" finds it.
   if (code ||
-      !filewrite::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
+      !platform::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
   }
   if (user) platform::chownTree(folder + "/out", user->uid, user->gid);
 
-  platform::Limits limits;
+  platform::ChildLimits limits;
   limits.memory = 4ull << 30;
   limits.fileSize = 512ull << 20;
   limits.processes = PROCESSES;
+  limits.outputLimit = 0;
+  limits.errorLimit = 256 << 10;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::string> compile = {kit.compiler};
   compile.insert(compile.end(), kit.compileFlags.begin(),
@@ -150,21 +152,23 @@ Build buildStudent(const Kit& kit, const std::string& text,
     const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - start);
     limits.time = std::max(std::chrono::seconds(1), timeLimit - spent);
-    const platform::Ran ran =
-        platform::run(*step, folder, limits, user, 0, 256 << 10);
-    build.log += withoutFolder(ran.err, folder);
-    if (ran.timedOut) {
+    const platform::ChildResult ran =
+        platform::run(*step, folder, limits, user);
+    build.log += withoutFolder(ran.errors, folder);
+    using End = platform::ChildResult::End;
+    if (ran.end == End::TimedOut) {
       build.status = Build::timedOut;
       build.firstError = "the build took longer than " +
                          std::to_string(timeLimit.count()) + " s";
       break;
     }
-    if (!ran.started || ran.exitStatus != 0) {
+    if (ran.end != End::Exited || ran.status != 0) {
       build.status = Build::doesNotCompile;
       build.firstError = firstError(build.log);
       if (build.firstError.empty())
-        build.firstError = ran.started ? "the compiler failed"
-                                       : "unable to start the compiler";
+        build.firstError = ran.end == End::NotStarted
+                               ? "unable to start the compiler"
+                               : "the compiler failed";
       break;
     }
     build.status = Build::ok;
@@ -174,9 +178,9 @@ Build buildStudent(const Kit& kit, const std::string& text,
   if (build.status == Build::ok) build.checker = folder + "/out/dotloom-check";
   // A build that ran out of time is tried again next time.
   if (build.status != Build::timedOut)
-    filewrite::replaceFile(folder + "/stamp",
-                           stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
-                               build.firstError + "\n" + build.log);
+    platform::replaceFile(folder + "/stamp",
+                          stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
+                              build.firstError + "\n" + build.log);
   return build;
 }
 
