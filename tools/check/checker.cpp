@@ -5,12 +5,12 @@
 #include <set>
 #include <sstream>
 
+#include "common/exercise/plain_text.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/check/formats.h"
 #include "tools/check/picture_files.h"
-#include "tools/check/plain_text.h"
 #include "tools/check/report.h"
 
 namespace check {
@@ -101,7 +101,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o,
     }
   }
   if (o.wanted.empty())
-    o.wanted = {Shape::line, Shape::triangle, Shape::circle};
+    for (const Shape shape : exercises()) o.wanted.insert(shape);
   return "";
 }
 
