@@ -145,7 +145,7 @@ void ImageWidget::saveImage() {
   // The screenshot is complete and on disk before it gets a name, and the
   // name is taken with an operation that fails when anything already has
   // it: no name ever holds a partial screenshot or loses what it held.
-  filewrite::PendingFile file("");
+  platform::PendingFile file("");
   QByteArray png;
   QBuffer buffer(&png);
   const bool written = file.ok() && buffer.open(QIODevice::WriteOnly) &&
@@ -159,12 +159,12 @@ void ImageWidget::saveImage() {
       return;
     }
     switch (file.linkAs(name(num).toStdString())) {
-      case filewrite::PendingFile::Link::Done:
+      case platform::PendingFile::Link::Done:
         report("saved ", name(num));
         return;
-      case filewrite::PendingFile::Link::NameTaken:
+      case platform::PendingFile::Link::NameTaken:
         continue;
-      case filewrite::PendingFile::Link::Failed:
+      case platform::PendingFile::Link::Failed:
         report("unable to save ", name(num));
         return;
     }

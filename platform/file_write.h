@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-namespace filewrite {
+namespace platform {
 
 // A complete file, on disk, that has no name yet. The destructor discards
 // it unless it was linked or moved into place.
@@ -72,4 +72,4 @@ class PendingFile {
 // write, and a name with a NUL.
 bool replaceFile(const std::string& name, const std::string& bytes);
 
-}  // namespace filewrite
+}  // namespace platform

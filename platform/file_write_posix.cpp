@@ -10,7 +10,7 @@
 
 #include "platform/file_write.h"
 
-namespace filewrite {
+namespace platform {
 namespace {
 
 // The folder part of `path` with its trailing "/", empty for a bare name.
@@ -167,4 +167,4 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
   return file.write(bytes) && file.replace(target);
 }
 
-}  // namespace filewrite
+}  // namespace platform

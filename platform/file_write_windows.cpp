@@ -8,7 +8,7 @@
 #include "platform/file_write.h"
 #include "platform/windows_text.h"
 
-namespace filewrite {
+namespace platform {
 namespace {
 
 using platform::toUtf16;
@@ -162,4 +162,4 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
   return file.ok() && file.write(bytes) && file.replace(target);
 }
 
-}  // namespace filewrite
+}  // namespace platform

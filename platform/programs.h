@@ -7,11 +7,12 @@
 // several threads. Linux: programs_posix.cpp; elsewhere
 // (programs_none.cpp) none can be started.
 
-#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/child_limits.h"
 
 namespace platform {
 
@@ -36,26 +37,15 @@ std::optional<User> unprivilegedUser(const std::string& name,
 constexpr unsigned OWN_IDS = 0x7ffe0000;
 std::vector<User> ownUsers(std::size_t count);
 
-struct Limits {
-  std::chrono::seconds time{60};  // wall clock, for the whole group
-  unsigned long long memory = 0;  // address space in bytes; 0: no limit
-  unsigned long long fileSize = 0;
-  unsigned processes = 0;  // more than the user runs already
-};
-
-struct Ran {
-  bool started = false, timedOut = false;
-  int exitStatus = -1;   // when it exited
-  int signal = 0;        // when a signal ended it
-  std::string out, err;  // up to the caps given
-};
-
 // Runs `argv` in `folder`, with no core files, standard input empty,
-// standard output and error kept up to `outCap` and `errCap` bytes. When
-// `user` is one's own, no process of it outlives the call.
-Ran run(const std::vector<std::string>& argv, const std::string& folder,
-        const Limits& limits, const std::optional<User>& user,
-        std::size_t outCap, std::size_t errCap);
+// standard output and error kept up to the limits' outputLimit and
+// errorLimit. limits.processes counts the processes it may start beyond
+// those its user runs already; past limits.time the group is killed, and
+// each process stops at that much processor time too unless
+// limits.cpuTime says otherwise. When `user` is one's own, no process of
+// it outlives the call.
+ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
+                const ChildLimits& limits, const std::optional<User>& user);
 
 // Gives `path` and everything below it to `uid`:`gid` (links themselves,
 // never what they point to), `path` itself closed to everyone else (0700).

@@ -13,9 +13,11 @@ std::optional<User> unprivilegedUser(const std::string& name,
 
 std::vector<User> ownUsers(std::size_t) { return {}; }
 
-Ran run(const std::vector<std::string>&, const std::string&, const Limits&,
-        const std::optional<User>&, std::size_t, std::size_t) {
-  return {};
+ChildResult run(const std::vector<std::string>&, const std::string&,
+                const ChildLimits&, const std::optional<User>&) {
+  ChildResult result;
+  result.why = "programs are started only on Linux";
+  return result;
 }
 
 void chownTree(const std::string&, unsigned, unsigned) {}

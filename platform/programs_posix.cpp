@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -64,7 +65,7 @@ void setLimit(int resource, rlim_t value) {
 
 // In the child, between fork and exec: only calls that are safe there.
 [[noreturn]] void startChild(char* const* argv, const char* folder,
-                             const Limits& limits, rlim_t processes,
+                             const ChildLimits& limits, rlim_t processes,
                              const std::optional<User>& user, int in, int out,
                              int err, const std::string& failure) {
   ::setpgid(0, 0);
@@ -77,9 +78,15 @@ void setLimit(int resource, rlim_t value) {
   for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) ::signal(sig, SIG_DFL);
   setLimit(RLIMIT_CORE, 0);
   // CPU time per process: a process that escapes the group still stops.
-  setLimit(RLIMIT_CPU, rlim_t(limits.time.count()) + 1);
-  if (limits.memory) setLimit(RLIMIT_AS, limits.memory);
-  if (limits.fileSize) setLimit(RLIMIT_FSIZE, limits.fileSize);
+  setLimit(
+      RLIMIT_CPU,
+      limits.cpuTime
+          ? rlim_t(limits.cpuTime->count())
+          : rlim_t(
+                std::chrono::ceil<std::chrono::seconds>(limits.time).count()) +
+                1);
+  if (limits.memory) setLimit(RLIMIT_AS, *limits.memory);
+  if (limits.fileSize) setLimit(RLIMIT_FSIZE, *limits.fileSize);
   if (processes) setLimit(RLIMIT_NPROC, processes);
   const bool dropped =
       !user || (::setgroups(0, nullptr) == 0 && ::setgid(user->gid) == 0 &&
@@ -154,10 +161,10 @@ std::optional<User> unprivilegedUser(const std::string& name,
   return User{unsigned(entry->pw_uid), unsigned(entry->pw_gid), wanted};
 }
 
-Ran run(const std::vector<std::string>& argv, const std::string& folder,
-        const Limits& limits, const std::optional<User>& user,
-        std::size_t outCap, std::size_t errCap) {
-  Ran ran;
+ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
+                const ChildLimits& limits, const std::optional<User>& user) {
+  ChildResult ran;
+  bool timedOut = false;
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -167,17 +174,22 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
   if (user && user->own) killAllOf(*user);
   const rlim_t processes =
       limits.processes
-          ? processesOf(user ? user->uid : ::getuid()) + limits.processes
+          ? processesOf(user ? user->uid : ::getuid()) + *limits.processes
           : 0;
 
   int out[2], err[2];
   const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (in < 0) return ran;
+  if (in < 0) {
+    ran.why = "no /dev/null";
+    return ran;
+  }
   if (::pipe2(out, O_CLOEXEC) != 0) {
     ::close(in);
+    ran.why = "no pipe";
     return ran;
   }
   if (::pipe2(err, O_CLOEXEC) != 0) {
+    ran.why = "no pipe";
     ::close(in);
     ::close(out[0]);
     ::close(out[1]);
@@ -201,11 +213,11 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
   ::close(out[1]);
   ::close(err[1]);
   if (pid < 0) {
+    ran.why = std::strerror(errno);
     ::close(out[0]);
     ::close(err[0]);
     return ran;
   }
-  ran.started = true;
 
   const auto deadline = std::chrono::steady_clock::now() + limits.time;
   const auto remaining = [&] {
@@ -224,7 +236,7 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
         fds, 2, own && !reaped ? std::min(remaining(), 50) : remaining());
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (ready == 0 && remaining() == 0)) {
-      ran.timedOut = true;
+      timedOut = true;
       break;
     }
     if (own && !reaped && ::waitpid(pid, &status, WNOHANG) == pid) {
@@ -242,8 +254,9 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
         p.fd = -1;
         continue;
       }
-      std::string& into = p.fd == out[0] ? ran.out : ran.err;
-      const std::size_t cap = p.fd == out[0] ? outCap : errCap;
+      std::string& into = p.fd == out[0] ? ran.output : ran.errors;
+      const std::size_t cap =
+          p.fd == out[0] ? limits.outputLimit : limits.errorLimit;
       into.append(buffer,
                   std::min(std::size_t(n), cap - std::min(cap, into.size())));
     }
@@ -251,17 +264,17 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
   for (const pollfd& p : fds)
     if (p.fd >= 0) ::close(p.fd);
 
-  while (!ran.timedOut && !reaped) {
+  while (!timedOut && !reaped) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (remaining() == 0)
-      ran.timedOut = true;
+      timedOut = true;
     else
       ::usleep(2000);
   }
   // Whatever the program left running in its group goes with it.
   ::kill(-pid, SIGKILL);
-  if (ran.timedOut)
+  if (timedOut)
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   // And whatever left the group, when the user is the program's alone
@@ -275,9 +288,15 @@ Ran run(const std::vector<std::string>& argv, const std::string& folder,
           std::find_if(ownRunning.begin(), ownRunning.end(),
                        [&](const User& u) { return u.uid == user->uid; }));
   }
-  if (ran.timedOut) return ran;
-  if (WIFEXITED(status)) ran.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) ran.signal = WTERMSIG(status);
+  if (timedOut) {
+    ran.end = ChildResult::End::TimedOut;
+  } else if (WIFSIGNALED(status)) {
+    ran.end = ChildResult::End::Crashed;
+    ran.why = "signal " + std::to_string(WTERMSIG(status));
+  } else {
+    ran.end = ChildResult::End::Exited;
+    ran.status = WEXITSTATUS(status);
+  }
   return ran;
 }
 

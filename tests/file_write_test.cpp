@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using filewrite::PendingFile;
+using platform::PendingFile;
 
 class FileWrite : public TempFolder {
  protected:
@@ -61,7 +61,7 @@ TEST_F(FileWrite, WritingKilledHalfWayLeavesEveryNameAsItWas) {
       {"replacing, killed by the file size limit while writing",
        [&] {
          killedBySizeLimit(
-             [&] { filewrite::replaceFile(path("keep.png"), BIG); });
+             [&] { platform::replaceFile(path("keep.png"), BIG); });
        },
        SIGXFSZ},
       {"new file, terminated once written but before it has a name",

@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using filewrite::PendingFile;
+using platform::PendingFile;
 
 class PlatformFiles : public ::testing::Test {
  protected:
@@ -91,33 +91,33 @@ TEST_F(PlatformFiles, NewFileNeverTakesANameInUse) {
 
 TEST_F(PlatformFiles, ReplacementReplacesRegularFilesOnly) {
   write("file", "earlier contents");
-  EXPECT_TRUE(filewrite::replaceFile(path("file"), "later"));
+  EXPECT_TRUE(platform::replaceFile(path("file"), "later"));
   EXPECT_EQ(read("file"), "later");
-  EXPECT_TRUE(filewrite::replaceFile(path("new"), "new"));
+  EXPECT_TRUE(platform::replaceFile(path("new"), "new"));
   EXPECT_EQ(read("new"), "new");
 
   fs::create_directory(m_dir / "folder");
-  EXPECT_FALSE(filewrite::replaceFile(path("folder"), "x"));
+  EXPECT_FALSE(platform::replaceFile(path("folder"), "x"));
   EXPECT_TRUE(fs::is_directory(m_dir / "folder"));
   write("read-only", "kept");
   fs::permissions(m_dir / "read-only", fs::perms::owner_read);
-  EXPECT_FALSE(filewrite::replaceFile(path("read-only"), "x"));
+  EXPECT_FALSE(platform::replaceFile(path("read-only"), "x"));
   EXPECT_EQ(read("read-only"), "kept");
   for (const char* device : DEVICES) {
     SCOPED_TRACE(device);
     const std::string name = device[0] == '/' ? device : path(device);
-    EXPECT_FALSE(filewrite::replaceFile(name, "x"));
+    EXPECT_FALSE(platform::replaceFile(name, "x"));
     EXPECT_FALSE(platform::ReadOnlyFile(name).ok());
   }
-  EXPECT_FALSE(filewrite::replaceFile("", "x"));
-  EXPECT_FALSE(filewrite::replaceFile(path("a") + std::string("\0b", 2), "x"));
+  EXPECT_FALSE(platform::replaceFile("", "x"));
+  EXPECT_FALSE(platform::replaceFile(path("a") + std::string("\0b", 2), "x"));
   EXPECT_EQ(entries(),
             (std::vector<std::string>{"file", "folder", "new", "read-only"}));
 }
 
 TEST_F(PlatformFiles, NonAsciiNamesRoundTrip) {
   const std::string name = "gr\xC3\xBCn \xE7\x99\xBD \xF0\x9F\x98\x80.png";
-  ASSERT_TRUE(filewrite::replaceFile(path(name), "bytes"));
+  ASSERT_TRUE(platform::replaceFile(path(name), "bytes"));
   EXPECT_EQ(entries(), std::vector<std::string>{name});
   const platform::ReadOnlyFile file(path(name));
   ASSERT_TRUE(file.ok());

@@ -1,4 +1,4 @@
-// Replaces the file NAME with SIZE bytes through filewrite::replaceFile:
+// Replaces the file NAME with SIZE bytes through platform::replaceFile:
 //   dotloom_replace_file NAME SIZE
 // Exits 0 when replaced, 1 when refused or failed.
 #include <cstdlib>
@@ -9,5 +9,5 @@
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::string bytes(std::strtoull(argv[2], nullptr, 10), 'x');
-  return filewrite::replaceFile(argv[1], bytes) ? 0 : 1;
+  return platform::replaceFile(argv[1], bytes) ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "tools/check/formats.h"
 #include "tools/check/picture_files.h"
 #include "tools/check/report.h"
+#include "tools/command_line/command_line.h"
 
 namespace check {
 
@@ -66,43 +67,56 @@ struct Options {
   std::vector<std::string> caseFiles;
   Format format = Format::text;
   std::string output, folder;
-  bool formatGiven = false, toFile = false, toFolder = false;
+  bool toFile = false, toFolder = false, help = false;
 };
 
-// "" when the arguments are good (or asked for help), else the problem.
-std::string parseOptions(const std::vector<std::string>& args, Options& o,
-                         bool& help) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      help = true;
-      return "";
-    }
-    if (a == "--cases" || a == "--format" || a == "--output" || a == "--out") {
-      if (i + 1 == args.size()) return a + " needs a value";
-      const std::string& value = args[++i];
-      if (a == "--cases") {
-        o.caseFiles.push_back(value);
-        continue;
-      }
-      bool& given = a == "--format"   ? o.formatGiven
-                    : a == "--output" ? o.toFile
-                                      : o.toFolder;
-      if (given) return a + " given twice";
-      given = true;
-      if (a == "--format" && !parseFormat(value, o.format))
-        return "unknown format \"" + value + "\" (text, json, junit, tap)";
-      if (a == "--output") o.output = value;
-      if (a == "--out") o.folder = value;
-    } else if (Shape shape{}; shapeNamed(a, shape)) {
-      o.wanted.insert(shape);
-    } else {
-      return "unknown argument \"" + a + "\"";
-    }
-  }
+// "" when the arguments are good, else the problem.
+std::string parseOptions(const std::vector<std::string>& args, Options& o) {
+  using command_line::Option;
+  const std::string problem = command_line::parse(
+      args,
+      {{{"-h", "--help"},
+        Option::Value::none,
+        [&](const std::string&) {
+          o.help = true;
+          return "";
+        }},
+       {{"--cases"},
+        Option::Value::any,
+        [&](const std::string& file) {
+          o.caseFiles.push_back(file);
+          return "";
+        }},
+       {{"--format"},
+        Option::Value::once,
+        [&](const std::string& format) -> std::string {
+          if (parseFormat(format, o.format)) return "";
+          return "unknown format \"" + format + "\" (text, json, junit, tap)";
+        }},
+       {{"--output"},
+        Option::Value::once,
+        [&](const std::string& file) {
+          o.output = file;
+          o.toFile = true;
+          return "";
+        }},
+       {{"--out"},
+        Option::Value::once,
+        [&](const std::string& folder) {
+          o.folder = folder;
+          o.toFolder = true;
+          return "";
+        }}},
+      [&](const std::string& name) -> std::string {
+        Shape shape{};
+        if (!shapeNamed(name, shape))
+          return "unknown argument \"" + name + "\"";
+        o.wanted.insert(shape);
+        return "";
+      });
   if (o.wanted.empty())
     for (const Shape shape : exercises()) o.wanted.insert(shape);
-  return "";
+  return problem;
 }
 
 }  // namespace
@@ -133,15 +147,15 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
                std::ostream& out, std::ostream& err,
                std::chrono::milliseconds limit) {
   Options o;
-  bool help = false;
-  const std::string problem = parseOptions(args, o, help);
+  const std::string problem = parseOptions(args, o);
+  // Asked for before any mistake, help is all that is done.
+  if (o.help) {
+    out << USAGE;
+    return reported(out, err, 0);
+  }
   if (!problem.empty()) {
     err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
     return 2;
-  }
-  if (help) {
-    out << USAGE;
-    return reported(out, err, 0);
   }
   std::vector<Case> cases;
   if (!loadCases(o.caseFiles, cases, err, "dotloom-check")) return 2;
@@ -190,7 +204,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       writeTap(sink, results);
       break;
   }
-  if (o.toFile && !filewrite::replaceFile(o.output, buffer.str())) {
+  if (o.toFile && !platform::replaceFile(o.output, buffer.str())) {
     err << "dotloom-check: unable to write " << printable(o.output) << "\n";
     return 2;
   }

@@ -24,7 +24,7 @@ void writeOutFile(const std::string& path, const std::string& bytes) {
     if (type != std::filesystem::file_type::regular)
       throw failed(": not a regular file");
   }
-  filewrite::PendingFile file(path.substr(0, path.rfind('/') + 1));
+  platform::PendingFile file(path.substr(0, path.rfind('/') + 1));
   if (!file.write(bytes) || !file.replace(path)) throw failed("");
 }
 

@@ -20,6 +20,8 @@ const char* statusText(Status status) {
       return "build timed out";
     case Status::noSource:
       return "no rasterizer2d.cpp";
+    case Status::notRegularFile:
+      return "not a regular file";
     default:
       return "no result";
   }

@@ -13,9 +13,16 @@
 
 namespace grade {
 
-enum class Status { ok, doesNotCompile, buildTimedOut, noSource, noResult };
+enum class Status {
+  ok,
+  doesNotCompile,
+  buildTimedOut,
+  noSource,
+  notRegularFile,
+  noResult
+};
 // "ok", "does not compile", "build timed out", "no rasterizer2d.cpp",
-// "no result".
+// "not a regular file", "no result".
 const char* statusText(Status status);
 
 struct Grade {

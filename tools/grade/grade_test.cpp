@@ -393,7 +393,7 @@ TEST_F(Grade, SignalEndsTheGraderAndItsChildren) {
   EXPECT_FALSE(std::filesystem::exists(path("out/grades.csv")));
 }
 
-// Submissions that attack the grader: a FIFO for a file (never opened), a
+// Submissions that attack the grader: a FIFO for a file (refused), a
 // compiler fed /dev/zero, a fork bomb before main and a file past the size
 // limit in its own report folder. Each costs its own grade only, and leaves no
 // process behind.
@@ -421,15 +421,90 @@ TEST_F(Grade, HostileSubmissionsAreContained) {
                             " --cases " + cases + " --build-time 30");
   ::alarm(0);
   ASSERT_EQ(ran.status, 0) << ran.out;
-  EXPECT_NE(ran.out.find("skipped fifo.cpp"), std::string::npos);
   EXPECT_EQ(read("out/grades.csv"),
             "student,line,triangle,circle,total,status\n"
             "big,0/2,0/2,0/1,0/5,no result\n"
             "bomb,0/2,0/2,0/1,0/5,no result\n"
+            "fifo,0/2,0/2,0/1,0/5,not a regular file\n"
             "zero,0/2,0/2,0/1,0/5,does not compile\n");
   for (int i = 0; i < 100 && processesMentioning(path("out")) > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(processesMentioning(path("out")), 0);
+}
+
+namespace {
+
+// Whether any file below `folder` holds `text`.
+bool anyFileHolds(const std::string& folder, const std::string& text) {
+  std::error_code code;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(folder, code)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (bytes.str().find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A submission is read only as a regular file of its own, never through a
+// link: links at the entry, at its folder, at common/ or at the file, a
+// second name of a file and a FIFO are refused by status, and nothing of
+// what they lead to reaches a file of the class.
+TEST_F(Grade, LinksAndSpecialFilesAreRefused) {
+  std::filesystem::remove_all(path("class"));
+  std::filesystem::create_directories(path("class/inner"));
+  std::filesystem::create_directories(path("class/deep"));
+  std::filesystem::create_directories(path("elsewhere/common"));
+  const std::string secret =
+      write("secret.cpp", "int secret = 1;  // SECRET-LINE\n");
+  ::chmod(secret.c_str(), 0600);
+  write("elsewhere/common/rasterizer2d.cpp", "// SECRET-LINE\n");
+  write("class/alice.cpp", exerciseFile());
+  namespace fs = std::filesystem;
+  fs::create_symlink(secret, path("class/shadow.cpp"));
+  fs::create_symlink("alice.cpp", path("class/linker.cpp"));
+  fs::create_directory_symlink(path("elsewhere"), path("class/folder"));
+  fs::create_symlink(secret, path("class/inner/rasterizer2d.cpp"));
+  fs::create_directory_symlink(path("elsewhere/common"),
+                               path("class/deep/common"));
+  fs::create_hard_link(secret, path("class/hard.cpp"));
+  ASSERT_EQ(::mkfifo(path("class/fifo.cpp").c_str(), 0644), 0);
+
+  ::alarm(300);  // a FIFO opened would hang
+  const Ran ran =
+      runGrader(path("class") + " --out " + path("out") + " --cases " + cases);
+  ::alarm(0);
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  const std::string csv = read("out/grades.csv");
+  for (const char* refused :
+       {"deep", "fifo", "folder", "hard", "inner", "linker", "shadow"}) {
+    EXPECT_NE(csv.find(std::string("\n") + refused +
+                       ",0/2,0/2,0/1,0/5,not a regular file\n"),
+              std::string::npos)
+        << refused << "\n"
+        << csv;
+    EXPECT_FALSE(fs::exists(path("out/build/") + refused)) << refused;
+  }
+  EXPECT_EQ(csv.find("\nalice,0/2"), std::string::npos) << "alice builds";
+  EXPECT_NE(read("out/index.html").find("linker.cpp is a symbolic link"),
+            std::string::npos);
+  EXPECT_FALSE(anyFileHolds(path("out"), "SECRET-LINE"));
+}
+
+// Two entries of one student name are refused before anything is built.
+TEST_F(Grade, OneNameTwiceIsRefused) {
+  write("class/syntax.cpp", exerciseFile());
+  const Ran ran = runGrader(path("class") + " --out " + path("out"));
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_NE(ran.out.find("dotloom-grade: syntax/ and syntax.cpp both give "
+                         "the student name syntax: rename one\n"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_FALSE(std::filesystem::exists(path("out/build")));
 }
 
 TEST(GradeParts, FirstErrorOfACompilersOutput) {
@@ -499,14 +574,13 @@ TEST_F(Grade, SubmissionsAndTheirNames) {
   ASSERT_TRUE(grade::listSubmissions(path("class"), students, skipped, error));
   std::vector<std::string> seen;
   for (const grade::Student& s : students)
-    seen.push_back(
-        s.name + " " + s.folder + " " +
-        (s.source.empty() ? "-" : s.source.substr(m_dir.string().size())));
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "Amy amy /class/Amy/common/rasterizer2d.cpp",
-                      "amy amy-2 /class/amy.cpp",
-                      "as-shipped as-shipped /class/as-shipped.cpp",
-                      "empty empty -", "loops loops /class/loops.cpp",
-                      "syntax syntax /class/syntax/rasterizer2d.cpp"}));
+    seen.push_back(s.name + " " + s.folder + " " +
+                   (s.source.empty() ? "-" : s.source));
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::string>{
+          "Amy amy Amy/common/rasterizer2d.cpp", "amy amy-2 amy.cpp",
+          "as-shipped as-shipped as-shipped.cpp", "empty empty -",
+          "loops loops loops.cpp", "syntax syntax syntax/rasterizer2d.cpp"}));
   EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
 }

@@ -13,6 +13,7 @@
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/check/checker.h"
+#include "tools/command_line/command_line.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/json_read.h"
 #include "tools/grade/student_build.h"
@@ -60,37 +61,50 @@ bool number(const std::string& text, unsigned low, unsigned high,
 
 std::string parseOptions(const std::vector<std::string>& args, Options& o,
                          bool& help) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      help = true;
+  using command_line::Option;
+  const auto text = [](std::string& field) {
+    return [&field](const std::string& value) {
+      field = value;
       return "";
-    }
-    if (a.rfind("--", 0) != 0) {
-      if (!o.submissions.empty()) return "more than one SUBMISSIONS folder";
-      o.submissions = a;
-      continue;
-    }
-    if (i + 1 == args.size()) return a + " needs a value";
-    const std::string& value = args[++i];
-    unsigned n = 0;
-    if (a == "--out") {
-      o.out = value;
-    } else if (a == "--cases") {
-      o.caseFiles.push_back(value);
-    } else if (a == "--user") {
-      o.user = value;
-    } else if (a == "--kit") {
-      o.kit = value;
-    } else if (a == "--jobs") {
-      if (!number(value, 1, 256, o.jobs)) return "--jobs takes 1 to 256";
-    } else if (a == "--build-time") {
-      if (!number(value, 1, 86400, n)) return "--build-time takes 1 to 86400";
-      o.buildTime = std::chrono::seconds(n);
-    } else {
-      return "unknown argument \"" + a + "\"";
-    }
-  }
+    };
+  };
+  const std::string problem = command_line::parse(
+      args,
+      {{{"-h", "--help"},
+        Option::Value::none,
+        [&](const std::string&) {
+          help = true;
+          return "";
+        }},
+       {{"--out"}, Option::Value::any, text(o.out)},
+       {{"--user"}, Option::Value::any, text(o.user)},
+       {{"--kit"}, Option::Value::any, text(o.kit)},
+       {{"--cases"},
+        Option::Value::any,
+        [&](const std::string& file) {
+          o.caseFiles.push_back(file);
+          return "";
+        }},
+       {{"--jobs"},
+        Option::Value::any,
+        [&](const std::string& value) {
+          return number(value, 1, 256, o.jobs) ? "" : "--jobs takes 1 to 256";
+        }},
+       {{"--build-time"},
+        Option::Value::any,
+        [&](const std::string& value) {
+          unsigned n = 0;
+          if (!number(value, 1, 86400, n))
+            return "--build-time takes 1 to 86400";
+          o.buildTime = std::chrono::seconds(n);
+          return "";
+        }}},
+      [&](const std::string& folder) {
+        if (!o.submissions.empty()) return "more than one SUBMISSIONS folder";
+        o.submissions = folder;
+        return "";
+      });
+  if (!problem.empty() || help) return problem;
   if (o.submissions.empty()) return "no SUBMISSIONS folder";
   if (o.out.empty()) return "no --out DIR";
   if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -131,7 +145,7 @@ bool prepareCases(const Options& o, ClassCases& c, std::ostream& err) {
     std::ifstream in(o.caseFiles[i], std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!filewrite::replaceFile(c.folder + "/" + copy, text.str())) {
+    if (!platform::replaceFile(c.folder + "/" + copy, text.str())) {
       err << "dotloom-grade: unable to write "
           << check::printable(c.folder + "/" + copy) << "\n";
       return false;
@@ -191,26 +205,30 @@ void check(const Class& k, const std::optional<platform::User>& user,
   std::vector<std::string> argv = {build.checker, "--format", "json", "--out",
                                    report};
   argv.insert(argv.end(), k.cases.args.begin(), k.cases.args.end());
-  platform::Limits limits;
+  platform::ChildLimits limits;
   // Each case has its own limit of 2 s inside the checker.
-  limits.time = std::chrono::seconds(30 + 3 * k.cases.cases.size());
+  const std::chrono::seconds time(30 + 3 * k.cases.cases.size());
+  limits.time = time;
   if (!k.kit.sanitized) limits.memory = 8ull << 30;
   limits.fileSize = 64ull << 20;
   limits.processes = PROCESSES;
-  const platform::Ran ran =
-      platform::run(argv, k.cases.folder.empty() ? report : k.cases.folder,
-                    limits, user, 64u << 20, 64u << 10);
+  limits.outputLimit = 64u << 20;
+  limits.errorLimit = 64u << 10;
+  const platform::ChildResult ran = platform::run(
+      argv, k.cases.folder.empty() ? report : k.cases.folder, limits, user);
   if (user) platform::reclaimTree(report);
-  g.buildLog = ran.err;
-  if (ran.timedOut)
-    g.message = "the checker took longer than " +
-                std::to_string(limits.time.count()) + " s";
-  else if (ran.signal)
-    g.message = "the checker was ended by signal " + std::to_string(ran.signal);
-  else if (ran.exitStatus != 0 && ran.exitStatus != 1)
+  g.buildLog = ran.errors;
+  using End = platform::ChildResult::End;
+  if (ran.end == End::TimedOut)
     g.message =
-        "the checker exited with status " + std::to_string(ran.exitStatus);
-  else if (!readResults(ran.out, g.results) ||
+        "the checker took longer than " + std::to_string(time.count()) + " s";
+  else if (ran.end == End::Crashed)
+    g.message = "the checker was ended by " + ran.why;
+  else if (ran.end == End::NotStarted)
+    g.message = "unable to start the checker: " + ran.why;
+  else if (ran.status != 0 && ran.status != 1)
+    g.message = "the checker exited with status " + std::to_string(ran.status);
+  else if (!readResults(ran.output, g.results) ||
            !sameCases(g.results, k.cases.cases))
     g.message = "the checker's results are not those of the class's cases";
   g.status = g.message.empty() ? Status::ok : Status::noResult;
@@ -224,9 +242,15 @@ Grade gradeOne(const Class& k, const Student& s,
   if (s.source.empty()) {
     g.status = Status::noSource;
     g.message = "the folder holds no rasterizer2d.cpp";
+  } else if (const Submission source =
+                 readSubmission(k.options.submissions, s.source);
+             !source.refused.empty()) {
+    g.status =
+        source.notRegular ? Status::notRegularFile : Status::doesNotCompile;
+    g.message = source.refused;
   } else {
     const Build build =
-        buildStudent(k.kit, s.source, base + "/build/" + s.folder,
+        buildStudent(k.kit, source.text, base + "/build/" + s.folder,
                      k.options.buildTime, user);
     if (build.status == Build::ok) {
       check(k, user, build, base + "/students/" + s.folder + "/report", g);
@@ -246,7 +270,7 @@ Grade gradeOne(const Class& k, const Student& s,
 
 bool writeFile(const std::string& path, const std::string& bytes,
                std::ostream& err) {
-  if (filewrite::replaceFile(path, bytes)) return true;
+  if (platform::replaceFile(path, bytes)) return true;
   err << "dotloom-grade: unable to write " << check::printable(path) << "\n";
   return false;
 }
@@ -268,13 +292,13 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   Class k;
   bool help = false;
   const std::string problem = parseOptions(args, k.options, help);
-  if (!problem.empty()) {
-    err << "dotloom-grade: " << check::printable(problem) << "\n" << USAGE;
-    return 2;
-  }
   if (help) {
     out << USAGE;
     return 0;
+  }
+  if (!problem.empty()) {
+    err << "dotloom-grade: " << check::printable(problem) << "\n" << USAGE;
+    return 2;
   }
   Options& o = k.options;
   o.out = absolute(o.out);
@@ -303,6 +327,12 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     else
       k.user = k.own.front();
   }
+  // Their ids read what others may: the submissions too, unless closed.
+  if (k.user && platform::userCanRead(*k.user, o.submissions))
+    err << "dotloom-grade: the students' code may read "
+        << check::printable(o.submissions)
+        << ": close it to others (chmod 700) so that none reads another's "
+           "submission\n";
   for (const std::string& name : skipped)
     err << "dotloom-grade: skipped " << check::printable(name)
         << " (neither a .cpp file nor a folder)\n";

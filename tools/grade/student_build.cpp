@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_open.h"
 #include "platform/file_write.h"
 
 namespace grade {
@@ -25,19 +26,6 @@ std::string fnv1a(const std::string& bytes) {
   std::snprintf(text, sizeof text, "%016llx",
                 static_cast<unsigned long long>(hash));
   return text;
-}
-
-bool readSource(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    content.write(buffer, in.gcount());
-    if (std::size_t(content.tellp()) > MAX_SOURCE) return false;
-  }
-  text = content.str();
-  return !in.bad();
 }
 
 // The verdict of the last build in `folder`, when it was of the same
@@ -61,6 +49,39 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
 
 }  // namespace
 
+Submission readSubmission(const std::string& classFolder,
+                          const std::string& relative) {
+  using platform::Below;
+  Submission s;
+  const Below kind =
+      platform::readBelow(classFolder, relative, MAX_SOURCE, s.text);
+  s.notRegular = kind == Below::link || kind == Below::other ||
+                 kind == Below::hardLinked || kind == Below::folder;
+  switch (kind) {
+    case Below::file:
+      return s;
+    case Below::link:
+      s.refused = relative + " is a symbolic link, or lies in one";
+      break;
+    case Below::hardLinked:
+      s.refused = relative + " has other names (hard links)";
+      break;
+    case Below::other:
+    case Below::folder:
+      s.refused = relative + " is a FIFO, a device or a folder";
+      break;
+    case Below::tooLarge:
+      s.refused = relative + " is larger than 1 MiB";
+      break;
+    case Below::missing:
+    case Below::unreadable:
+      s.refused = "unable to read " + relative;
+      break;
+  }
+  s.text.clear();
+  return s;
+}
+
 std::string withoutFolder(std::string text, const std::string& folder) {
   for (std::size_t at; (at = text.find(folder + "/")) != std::string::npos;)
     text.erase(at, folder.size() + 1);
@@ -82,15 +103,10 @@ std::string firstError(const std::string& log) {
   return first;
 }
 
-Build buildStudent(const Kit& kit, const std::string& source,
+Build buildStudent(const Kit& kit, const std::string& text,
                    const std::string& folder, std::chrono::seconds timeLimit,
                    const std::optional<platform::User>& user) {
   Build build;
-  std::string text;
-  if (!readSource(source, text)) {
-    build.firstError = "unable to read the submission, or larger than 1 MiB";
-    return build;
-  }
   const std::string stamp = fnv1a(kit.identity + "\n" + text);
   // The source and the build are the student's alone to read, under
   // whichever id it has this time.
@@ -106,16 +122,18 @@ Build buildStudent(const Kit& kit, const std::string& source,
   std::filesystem::create_directories(folder + "/common", code);
   // Where the unit's #include "common/rasterizer2d.cpp" finds it.
   if (code ||
-      !filewrite::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
+      !platform::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
   }
   if (user) platform::chownTree(folder + "/out", user->uid, user->gid);
 
-  platform::Limits limits;
+  platform::ChildLimits limits;
   limits.memory = 4ull << 30;
   limits.fileSize = 512ull << 20;
   limits.processes = PROCESSES;
+  limits.outputLimit = 0;
+  limits.errorLimit = 256 << 10;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::string> compile = {kit.compiler};
   compile.insert(compile.end(), kit.compileFlags.begin(),
@@ -134,21 +152,23 @@ Build buildStudent(const Kit& kit, const std::string& source,
     const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - start);
     limits.time = std::max(std::chrono::seconds(1), timeLimit - spent);
-    const platform::Ran ran =
-        platform::run(*step, folder, limits, user, 0, 256 << 10);
-    build.log += withoutFolder(ran.err, folder);
-    if (ran.timedOut) {
+    const platform::ChildResult ran =
+        platform::run(*step, folder, limits, user);
+    build.log += withoutFolder(ran.errors, folder);
+    using End = platform::ChildResult::End;
+    if (ran.end == End::TimedOut) {
       build.status = Build::timedOut;
       build.firstError = "the build took longer than " +
                          std::to_string(timeLimit.count()) + " s";
       break;
     }
-    if (!ran.started || ran.exitStatus != 0) {
+    if (ran.end != End::Exited || ran.status != 0) {
       build.status = Build::doesNotCompile;
       build.firstError = firstError(build.log);
       if (build.firstError.empty())
-        build.firstError = ran.started ? "the compiler failed"
-                                       : "unable to start the compiler";
+        build.firstError = ran.end == End::NotStarted
+                               ? "unable to start the compiler"
+                               : "the compiler failed";
       break;
     }
     build.status = Build::ok;
@@ -158,9 +178,9 @@ Build buildStudent(const Kit& kit, const std::string& source,
   if (build.status == Build::ok) build.checker = folder + "/out/dotloom-check";
   // A build that ran out of time is tried again next time.
   if (build.status != Build::timedOut)
-    filewrite::replaceFile(folder + "/stamp",
-                           stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
-                               build.firstError + "\n" + build.log);
+    platform::replaceFile(folder + "/stamp",
+                          stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
+                              build.firstError + "\n" + build.log);
   return build;
 }
 

@@ -32,10 +32,23 @@ constexpr unsigned PROCESSES = 256;
 // Source files larger than this are refused.
 constexpr std::size_t MAX_SOURCE = 1 << 20;
 
-// `folder` is the student's build folder. The compiler runs as `user`,
-// when there is one, writing only into folder/out, which is given back to
-// the grader's user afterwards.
-Build buildStudent(const Kit& kit, const std::string& source,
+// A student's source as read, `relative` below the class folder, without
+// following links. Only a regular file of one name and at most MAX_SOURCE
+// bytes is read; any other is refused, saying why ("alice.cpp is a
+// symbolic link"): a link could lead anywhere that the grader may read,
+// and a second name to another student's file.
+struct Submission {
+  std::string text;
+  std::string refused;      // empty when read
+  bool notRegular = false;  // refused as not a regular file
+};
+Submission readSubmission(const std::string& classFolder,
+                          const std::string& relative);
+
+// `text` is the student's source, `folder` its build folder. The compiler runs
+// as `user`, when there is one, writing only into folder/out, which is given
+// back to the grader's user afterwards.
+Build buildStudent(const Kit& kit, const std::string& text,
                    const std::string& folder, std::chrono::seconds timeLimit,
                    const std::optional<platform::User>& user);
 

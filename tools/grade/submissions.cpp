@@ -2,24 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
+#include <map>
 
+#include "platform/file_open.h"
 #include "tools/check/picture_files.h"
+#include "tools/check/unique_names.h"
 
 namespace grade {
 
 namespace {
-
-// Both follow symbolic links; a FIFO or device is neither.
-bool isFile(const std::string& path) {
-  std::error_code code;
-  return std::filesystem::is_regular_file(path, code);
-}
-
-bool isFolder(const std::string& path) {
-  std::error_code code;
-  return std::filesystem::is_directory(path, code);
-}
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() > tail.size() &&
@@ -43,26 +34,40 @@ bool listSubmissions(const std::string& folder, std::vector<Student>& students,
   std::sort(names.begin(), names.end());
 
   students.clear();
-  std::set<std::string> folders;
+  check::UniqueNames folders;
+  std::map<std::string, std::string> entryOf;  // by student name
   for (const std::string& name : names) {
-    const std::string path = folder + "/" + name;
+    using platform::Below;
+    const Below kind = platform::lookBelow(folder, name);
     Student s;
-    if (isFolder(path)) {
+    s.entry = name;
+    if (kind == Below::folder) {
       s.name = name;
       for (const char* place :
            {"/rasterizer2d.cpp", "/common/rasterizer2d.cpp"})
-        if (s.source.empty() && isFile(path + place)) s.source = path + place;
-    } else if (endsWith(name, ".cpp") && isFile(path)) {
+        if (s.source.empty() &&
+            platform::lookBelow(folder, name + place) != Below::missing)
+          s.source = name + place;
+    } else if (endsWith(name, ".cpp")) {
       s.name = name.substr(0, name.size() - 4);
-      s.source = path;
+      s.source = name;
+    } else if (kind == Below::link) {
+      // A folder through a link is refused like a file through one.
+      s.name = name;
+      s.source = name;
     } else {
       skipped.push_back(name);
       continue;
     }
-    const std::string stem = check::safeStem(s.name);
-    s.folder = stem;
-    for (int n = 2; !folders.insert(s.folder).second; ++n)
-      s.folder = stem + "-" + std::to_string(n);
+    const auto [other, added] =
+        entryOf.emplace(s.name, kind == Below::folder ? name + "/" : name);
+    if (!added) {
+      error = other->second + " and " +
+              (kind == Below::folder ? name + "/" : name) +
+              " both give the student name " + s.name + ": rename one";
+      return false;
+    }
+    s.folder = folders.claim(check::safeStem(s.name));
     students.push_back(std::move(s));
   }
   return true;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/exercise/expected_picture.h"
 #include "common/image.h"
@@ -23,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
@@ -75,37 +77,41 @@ std::optional<std::uint64_t> number(const std::string& text,
   return value;
 }
 
-std::uint32_t parseSeed(const std::string& text) {
+// Each takes an option's value into `options`: "" when good, else why not.
+std::string parseSeed(const std::string& text, Options& options) {
   const auto seed = number(text, UINT32_MAX);
-  if (!seed) refuse("bad seed \"" + text + "\": expected 0 to 4294967295");
-  return std::uint32_t(*seed);
+  if (!seed) return "bad seed \"" + text + "\": expected 0 to 4294967295";
+  options.seed = std::uint32_t(*seed);
+  return "";
 }
 
-void parseSize(const std::string& text, Options& options) {
+std::string parseSize(const std::string& text, Options& options) {
   const std::size_t x = text.find('x');
   const auto width = number(text.substr(0, x), MAX_PIXELS);
   const auto height = x == std::string::npos
                           ? std::nullopt
                           : number(text.substr(x + 1), MAX_PIXELS);
   if (!width || !height || *width == 0 || *height == 0)
-    refuse("bad size \"" + text + "\": expected WIDTHxHEIGHT, e.g. 200x150");
+    return "bad size \"" + text + "\": expected WIDTHxHEIGHT, e.g. 200x150";
   options.width = unsigned(*width);
   options.height = unsigned(*height);
+  return "";
 }
 
-unsigned parseZoom(const std::string& text) {
+std::string parseZoom(const std::string& text, Options& options) {
   const auto zoom = number(text, 64);
-  if (!zoom || *zoom == 0)
-    refuse("bad zoom \"" + text + "\": expected 1 to 64");
-  return unsigned(*zoom);
+  if (!zoom || *zoom == 0) return "bad zoom \"" + text + "\": expected 1 to 64";
+  options.zoom = unsigned(*zoom);
+  return "";
 }
 
-QTime parseTime(const std::string& text) {
+std::string parseTime(const std::string& text, Options& options) {
   const QTime time =
       QTime::fromString(QString::fromStdString(text), "HH:mm:ss");
   if (!time.isValid())
-    refuse("bad time \"" + text + "\": expected HH:MM:SS, e.g. 10:10:30");
-  return time;
+    return "bad time \"" + text + "\": expected HH:MM:SS, e.g. 10:10:30";
+  options.time = time;
+  return "";
 }
 
 // Before anything is allocated. Each side is at most MAX_PIXELS and the
@@ -123,47 +129,55 @@ void checkFileSize(const Options& options) {
          " across and high and " + std::to_string(MAX_PIXELS) + " in all");
 }
 
-Options parse(int argc, char** argv) {
+Options parse(const std::vector<std::string>& args) {
+  using command_line::Option;
   Options options;
   std::string label;
   bool haveLabel = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::optional<std::string> value;
-    // --name=value is the same as --name value.
-    const std::size_t equals = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-      arg.resize(equals);
-    }
-    const auto valueOf = [&]() -> std::string {
-      if (value) return *value;
-      if (i + 1 == argc) refuse(arg + " needs a value");
-      return argv[++i];
+  // Alone, these are handled before.
+  const auto alone = [](const std::string& name) {
+    return [name](const std::string&) {
+      return name + " takes no other arguments";
     };
-    if (arg == "--seed") {
-      options.seed = parseSeed(valueOf());
-    } else if (arg == "--size") {
-      parseSize(valueOf(), options);
-    } else if (arg == "--zoom") {
-      options.zoom = parseZoom(valueOf());
-    } else if (arg == "--time") {
-      options.time = parseTime(valueOf());
-    } else if (arg == "--expected" && !value) {
-      options.expected = true;
-    } else if (arg == "-o" || arg == "--output") {
-      options.output = valueOf();
-    } else if (arg == "--list" || arg == "--help" || arg == "-h") {
-      refuse(arg + " takes no other arguments");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      refuse("unknown option \"" + arg + "\"");
-    } else if (haveLabel) {
-      refuse("one scene at a time, not \"" + label + "\" and \"" + arg + "\"");
-    } else {
-      label = arg;
-      haveLabel = true;
-    }
-  }
+  };
+  const std::string problem = command_line::parse(
+      args,
+      {{{"--seed"},
+        Option::Value::any,
+        [&](const std::string& value) { return parseSeed(value, options); }},
+       {{"--size"},
+        Option::Value::any,
+        [&](const std::string& value) { return parseSize(value, options); }},
+       {{"--zoom"},
+        Option::Value::any,
+        [&](const std::string& value) { return parseZoom(value, options); }},
+       {{"--time"},
+        Option::Value::any,
+        [&](const std::string& value) { return parseTime(value, options); }},
+       {{"--expected"},
+        Option::Value::none,
+        [&](const std::string&) {
+          options.expected = true;
+          return "";
+        }},
+       {{"-o", "--output"},
+        Option::Value::any,
+        [&](const std::string& file) {
+          options.output = file;
+          return "";
+        }},
+       {{"--list"}, Option::Value::none, alone("--list")},
+       {{"--help"}, Option::Value::none, alone("--help")},
+       {{"-h"}, Option::Value::none, alone("-h")}},
+      [&](const std::string& scene) -> std::string {
+        if (haveLabel)
+          return "one scene at a time, not \"" + label + "\" and \"" + scene +
+                 "\"";
+        label = scene;
+        haveLabel = true;
+        return "";
+      });
+  if (!problem.empty()) refuse(problem);
   if (!haveLabel) refuse("no scene given");
   options.scene = findScene(label);
   if (!options.scene)
@@ -192,7 +206,7 @@ Image present(const Image& image, unsigned zoom) {
 // which makes it a folder's.
 bool save(const Image& image, const std::string& name) {
   try {
-    return filewrite::replaceFile(name, image.toPng());
+    return platform::replaceFile(name, image.toPng());
   } catch (const std::runtime_error&) {
     return false;
   }
@@ -235,16 +249,16 @@ int main(int argc, char** argv) {
   // signal ending the program.
   platform::ignoreFileSizeSignal();
   platform::useUtf8Console();
-  if (argc == 2 &&
-      (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(USAGE, stdout);
     return flushed("help");
   }
-  if (argc == 2 && std::string(argv[1]) == "--list") {
+  if (args.size() == 1 && args[0] == "--list") {
     for (const Scene& scene : SCENES) std::printf("%s\n", scene.label);
     return flushed("list");
   }
-  const Options options = parse(argc, argv);
+  const Options options = parse(args);
   if (options.seed) seedRandom(*options.seed);
   if (options.time)
     fixClockTime(options.time->hour(), options.time->minute(),
