@@ -271,12 +271,12 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   return result;
 }
 
-void runChildIfAsked(int argc, char** argv,
+void runChildIfAsked(const std::vector<std::string>& args,
                      const std::vector<ChildWork>& works) {
-  if (argc != 4 || std::strcmp(argv[1], CHILD_ARGUMENT) != 0) return;
+  if (args.size() != 4 || args[1] != CHILD_ARGUMENT) return;
   const ChildWork* work = nullptr;
   for (const ChildWork& w : works)
-    if (w.name == argv[2]) work = &w;
+    if (w.name == args[2]) work = &w;
   if (!work) std::_Exit(126);
 
   // A crash ends the child with its exception code, an abort with
@@ -297,7 +297,7 @@ void runChildIfAsked(int argc, char** argv,
                     nullptr) &&
          n > 0)
     input.append(buffer, n);
-  ChildOutput out(std::intptr_t(std::strtoull(argv[3], nullptr, 10)));
+  ChildOutput out(std::intptr_t(std::strtoull(args[3].c_str(), nullptr, 10)));
   const int status = work->run(input, out);
   std::cout.flush();
   std::fflush(nullptr);
