@@ -142,9 +142,38 @@ std::string Image::toPng() const {
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
+namespace {
+
+// Decodes the chunks pixelChunks kept; an empty image when the decoder
+// refuses them.
+Image decoded(const std::string& png) {
+  if (png.empty() || png.size() > std::size_t(std::numeric_limits<int>::max()))
+    return Image();
+  // Read in place, without copying the bytes.
+  QByteArray data = QByteArray::fromRawData(png.data(), int(png.size()));
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::ReadOnly)) return Image();
+  QImageReader reader(&buffer, "PNG");
+  // Content sniffing would hand other formats to other decoders.
+  reader.setAutoDetectImageFormat(false);
+  QImage loaded = reader.read();
+  if (loaded.isNull()) return Image();
+  loaded = std::move(loaded).convertToFormat(QImage::Format_RGBA8888);
+  if (loaded.isNull()) return Image();
+
+  Image image(unsigned(loaded.width()), unsigned(loaded.height()));
+  for (unsigned y = 0; y < image.height(); ++y) {
+    const auto* row =
+        reinterpret_cast<const rgba8*>(loaded.constScanLine(int(y)));
+    for (unsigned x = 0; x < image.width(); ++x) image.put(x, y, row[x]);
+  }
+  return image;
+}
+
+}  // namespace
+
 Image Image::fromPng(const std::string& bytes) {
-  const auto failed = [] { return std::runtime_error("unable to decode PNG"); };
-  const std::uint64_t length = pngchunks::checkedLength(
+  const pngchunks::Pixels kept = pngchunks::pixelChunks(
       bytes.size(),
       [&](std::uint64_t offset, unsigned char* out, std::size_t count) {
         if (offset > bytes.size() || count > bytes.size() - offset)
@@ -153,27 +182,8 @@ Image Image::fromPng(const std::string& bytes) {
         return true;
       },
       LOAD_PIXEL_LIMIT);
-  if (length == 0 || length > std::uint64_t(std::numeric_limits<int>::max()))
-    throw failed();
-
-  // Read in place, without copying the bytes.
-  QByteArray data = QByteArray::fromRawData(bytes.data(), int(length));
-  QBuffer buffer(&data);
-  if (!buffer.open(QIODevice::ReadOnly)) throw failed();
-  QImageReader reader(&buffer, "PNG");
-  // Content sniffing would hand other formats to other decoders.
-  reader.setAutoDetectImageFormat(false);
-  QImage loaded = reader.read();
-  if (loaded.isNull()) throw failed();
-  loaded = std::move(loaded).convertToFormat(QImage::Format_RGBA8888);
-  if (loaded.isNull()) throw failed();
-
-  Image image(unsigned(loaded.width()), unsigned(loaded.height()));
-  for (unsigned y = 0; y < image.height(); ++y) {
-    const auto* row =
-        reinterpret_cast<const rgba8*>(loaded.constScanLine(int(y)));
-    for (unsigned x = 0; x < image.width(); ++x) image.put(x, y, row[x]);
-  }
+  Image image = decoded(kept.png);
+  if (image.width() == 0) throw std::runtime_error("unable to decode PNG");
   return image;
 }
 
@@ -199,28 +209,23 @@ Image Image::load(const filesystem::path& path) {
     return std::runtime_error("unable to load " + name);
   };
   if (!usableName(name)) throw failed();
-  std::string bytes;
   // Regular files only, so a directory, a FIFO or a device is refused
   // instead of blocking or reading without end.
   const platform::ReadOnlyFile file(name);
-  const auto read = [&file](std::uint64_t offset, unsigned char* out,
-                            std::size_t count) {
-    return file.read(offset, out, count);
-  };
+  if (!file.ok()) throw failed();
   // The chunks are checked on the file itself, so that nothing they claim
-  // is read into memory before it has passed; reading stops after IEND.
-  std::uint64_t length = 0;
-  if (file.ok())
-    length = pngchunks::checkedLength(file.size(), read, LOAD_PIXEL_LIMIT);
-  if (length > 0) {
-    bytes.resize(length);
-    if (!read(0, reinterpret_cast<unsigned char*>(&bytes[0]), length))
-      length = 0;
-  }
-  if (length == 0) throw failed();
-  try {
-    return fromPng(bytes);
-  } catch (const std::runtime_error&) {
-    throw failed();
-  }
+  // is read into memory before it has passed, and what is not needed for
+  // the pixels is never read; reading stops after IEND.
+  const pngchunks::Pixels kept = pngchunks::pixelChunks(
+      file.size(),
+      [&file](std::uint64_t offset, unsigned char* out, std::size_t count) {
+        return file.read(offset, out, count);
+      },
+      LOAD_PIXEL_LIMIT);
+  if (!kept.refusal.empty())
+    throw std::runtime_error("unable to load " + name + ": " + kept.refusal);
+  if (kept.png.empty()) throw failed();
+  Image image = decoded(kept.png);
+  if (image.width() == 0) throw failed();
+  return image;
 }

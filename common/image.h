@@ -82,7 +82,9 @@ class Image {
   static Image fromPng(const std::string& bytes);
 
   // Both throw std::runtime_error ("unable to save <path>", "unable to load
-  // <path>") when the file cannot be written or read as PNG. save writes a
+  // <path>") when the file cannot be written or read as PNG; a file over
+  // one of the limits below says which ("unable to load <path>: more than
+  // 8388608 bytes of text and metadata"). save writes a
   // regular file: it replaces the file of that name (through a symbolic
   // link, the file the link points to) in one step, keeping its permission
   // bits, and refuses a folder, FIFO, socket or device there and a file

@@ -25,8 +25,8 @@ class WriteRecord;
 // member in common/record/recording.cpp, which names each call to the
 // record of the window and of dotloom-check and runs the body. The window
 // replays it and shows it in the expected picture as it was written; to
-// be judged it needs a definition in dotloom-check as well (README.md,
-// "The exercises").
+// be judged it needs a definition in dotloom-check as well
+// (docs/learning.md, "A primitive of your own").
 class Rasterizer2D {
  public:
   explicit Rasterizer2D(Image& image);

@@ -93,29 +93,36 @@ TEST_F(ImageFiles, BrokenOrOversizedFilesAreRefused) {
                 std::string(std::size_t(high) * (1 + wide / 8), '\0'));
   ASSERT_GT(std::uint64_t(wide) * high, Image::LOAD_PIXEL_LIMIT);
 
+  // Which limit each is over; "" for a file that is no PNG or a broken
+  // one.
   const struct {
     const char* what;
     std::string bytes;
+    std::string why;
   } cases[] = {
-      {"empty file", ""},
-      {"text", "this is not an image\n"},
-      {"cut inside the signature", good.substr(0, 5)},
-      {"cut after the header", good.substr(0, 33)},
-      {"cut inside the pixel data", good.substr(0, good.size() / 2)},
-      {"damaged pixel data", badCrc},
-      {"zero width", png::file(png::header(0, 5, 8, 2), "")},
-      {"header claims 100000 x 100000", "\x89PNG\r\n\x1a\n" +
-                                            png::header(100000, 100000, 8, 6) +
-                                            tinyData + png::chunk("IEND", "")},
+      {"empty file", "", ""},
+      {"text", "this is not an image\n", ""},
+      {"cut inside the signature", good.substr(0, 5), ""},
+      {"cut after the header", good.substr(0, 33), ""},
+      {"cut inside the pixel data", good.substr(0, good.size() / 2), ""},
+      {"damaged pixel data", badCrc, ""},
+      {"zero width", png::file(png::header(0, 5, 8, 2), ""), ""},
+      {"header claims 100000 x 100000",
+       "\x89PNG\r\n\x1a\n" + png::header(100000, 100000, 8, 6) + tinyData +
+           png::chunk("IEND", ""),
+       "100000 x 100000 pixels, more than 67108864"},
       {"header claims more than the limit in one row",
        "\x89PNG\r\n\x1a\n" + png::header(1u << 29, 1, 8, 6) + tinyData +
-           png::chunk("IEND", "")},
-      {"fully decodable, over the limit", overLimit},
+           png::chunk("IEND", ""),
+       "536870912 x 1 pixels, more than 67108864"},
+      {"fully decodable, over the limit", overLimit,
+       "8192 x 8193 pixels, more than 67108864"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = write("bad.png", c.bytes);
-    EXPECT_EQ(loadError(file), "unable to load " + file);
+    EXPECT_EQ(loadError(file),
+              "unable to load " + file + (c.why.empty() ? "" : ": " + c.why));
   }
 }
 
@@ -378,6 +385,30 @@ std::string textChunk(std::size_t length) {
                     std::string("Comment\0", 8) + std::string(length - 8, 'x'));
 }
 
+// A compressed text chunk ("zTXt") or colour profile ("iCCP") whose data,
+// `inflated` bytes, deflates to a few kilobytes.
+std::string compressedChunk(const char* type, std::size_t inflated) {
+  return png::chunk(type, std::string("Comment\0\0", 9) +
+                              png::zlib(std::string(inflated, 'x')));
+}
+
+// An international text chunk, compressed.
+std::string compressedInternationalText(std::size_t inflated) {
+  return png::chunk("iTXt", std::string("Comment\0\1\0en\0\0", 14) +
+                                png::zlib(std::string(inflated, 'x')));
+}
+
+// A 20 x 15 RGB file of 771 KB whose 100 compressed text chunks inflate
+// to 7.9 MB each, 790 MB in all.
+std::string textBomb() {
+  const std::string bomb = compressedChunk("zTXt", 7900000);
+  std::string chunks;
+  for (int i = 0; i < 100; ++i) chunks += bomb;
+  std::string raw;
+  for (unsigned y = 0; y < 15; ++y) raw += '\0' + std::string(60, char(y));
+  return png::file(png::header(20, 15, 8, 2), raw, chunks);
+}
+
 const std::size_t MiB = std::size_t(1) << 20;
 
 TEST_F(ImageFiles, ChunksAreCheckedBeforeDecoding) {
@@ -417,6 +448,15 @@ TEST_F(ImageFiles, ChunksAreCheckedBeforeDecoding) {
       {"a text chunk of 8 MiB", sampleWith(textChunk(8 * MiB)), true},
       {"a text chunk of 1 MiB", sampleWith(textChunk(MiB)), true},
       {"data after IEND", sampleWith("") + std::string(100, '\xff'), true},
+      // Skipped unread: whatever they hold, the pixels are the same.
+      {"compressed text, an international text and a profile",
+       sampleWith(compressedChunk("zTXt", 1000) +
+                  compressedInternationalText(1000) +
+                  compressedChunk("iCCP", 1000)),
+       true},
+      {"compressed text that is no zlib stream",
+       sampleWith(png::chunk("zTXt", std::string("Comment\0\0garbage", 16))),
+       true},
   };
   const std::string expected = pixelsOf(Image::fromPng(sampleWith("")));
   for (const auto& c : cases) {
@@ -426,11 +466,16 @@ TEST_F(ImageFiles, ChunksAreCheckedBeforeDecoding) {
       EXPECT_EQ(pixelsOf(Image::load(posix(file))), expected);
       EXPECT_EQ(pixelsOf(Image::fromPng(c.bytes)), expected);
     } else {
-      EXPECT_EQ(loadError(file), "unable to load " + file);
+      EXPECT_EQ(loadError(file).rfind("unable to load " + file, 0), 0u)
+          << loadError(file);
       EXPECT_EQ(errorOf([&] { Image::fromPng(c.bytes); }),
                 "unable to decode PNG");
     }
   }
+  const std::string text = write("text.png", sampleWith(textChunk(9 * MiB)));
+  EXPECT_EQ(loadError(text), "unable to load " + text +
+                                 ": more than 8388608 bytes of text and "
+                                 "metadata");
 }
 
 long statusKiB(const char* field) {
@@ -490,6 +535,7 @@ TEST_F(ImageFiles, HostileFilesLoadInLittleMemory) {
       {"profile claims 2 GiB", claiming("iCCP", 0x7fffffff, "abc")},
       {"private chunk claims 2 GiB", claiming("prVt", 0x7fffffff, "abc")},
       {"100 MiB of text on 7 x 5", huge},
+      {"790 MB of compressed text on 20 x 15", textBomb()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,13 +20,6 @@ std::uint32_t crc32(const std::string& bytes) {
   return ~crc;
 }
 
-std::string zlib(const std::string& raw) {
-  // qCompress prefixes the zlib stream with its own 4-byte length.
-  const QByteArray compressed =
-      qCompress(reinterpret_cast<const uchar*>(raw.data()), int(raw.size()), 9);
-  return std::string(compressed.constData() + 4, compressed.size() - 4);
-}
-
 // The bytes of one pixel in the file's sample layout.
 using Encode = std::function<std::string(unsigned x, unsigned y)>;
 
@@ -81,6 +74,13 @@ std::string wide(std::initializer_list<std::uint8_t> values) {
 }
 
 }  // namespace
+
+std::string zlib(const std::string& raw) {
+  // qCompress prefixes the zlib stream with its own 4-byte length.
+  const QByteArray compressed =
+      qCompress(reinterpret_cast<const uchar*>(raw.data()), int(raw.size()), 9);
+  return std::string(compressed.constData() + 4, compressed.size() - 4);
+}
 
 std::string chunk(const std::string& type, const std::string& data) {
   std::string out;

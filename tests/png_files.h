@@ -17,6 +17,8 @@ std::string chunk(const std::string& type, const std::string& data);
 std::string header(std::uint32_t width, std::uint32_t height,
                    std::uint8_t depth, std::uint8_t colorType,
                    bool interlaced = false);
+// `raw` as a zlib stream, at the highest compression.
+std::string zlib(const std::string& raw);
 // Signature, IHDR, `extra` chunks, one IDAT holding `raw` compressed, IEND.
 std::string file(const std::string& ihdr, const std::string& raw,
                  const std::string& extra = "");

@@ -835,6 +835,39 @@ TEST(CheckProgram, ExitStatusAndReport) {
       << twice.out;
 }
 
+// What a primitive throws and what a child writes to stderr before it
+// ends reach the terminal with their control characters as text: a
+// learner's program cannot clear the screen or retitle the window.
+TEST(CheckProgram, TextReportShowsControlCharactersAsText) {
+  const std::string escapes =
+      "\x1b[2J\x1b]0;owned\x07\xc2\x9b"
+      "2J";
+  const std::string shown = "\\x1b[2J\\x1b]0;owned\\x07\\xc2\\x9b2J";
+  const struct {
+    const char* what;
+    Draw draw;
+    std::string line;
+  } cases[] = {
+      {"throws",
+       [&](Image&, const Call&) { throw std::runtime_error(escapes); },
+       "  threw " + shown + "\n"},
+      {"fails a check",
+       [&](Image&, const Call&) {
+         std::fprintf(stderr, "x.cpp:1: check failed: %s\n", escapes.c_str());
+         std::abort();
+       },
+       "  check failed: " + shown + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Checked run = checkWith({"circle"}, c.draw);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find_first_of("\x1b\x07"), std::string::npos);
+    EXPECT_EQ(run.out.find("\xc2\x9b"), std::string::npos);
+  }
+}
+
 TEST(CheckProgram, UsageAndFileErrors) {
   EXPECT_EQ(checkWith({"--help"}, drawExpected).status, 0);
   const Checked control = checkWith({"--bo\x1bgus"}, drawExpected);

@@ -138,20 +138,6 @@ void writeJunit(std::ostream& out, const std::vector<CaseResult>& results,
 
 namespace {
 
-// A TAP description: one line, "#" escaped (it would start a directive).
-std::string tapDescription(const std::string& text) {
-  std::string out;
-  for (const char c : validUtf8(text)) {
-    if (c == '#')
-      out += "\\#";
-    else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      out += ' ';
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string yamlPoint(const std::optional<Point>& p) {
   if (!p) return "null";
   return "[" + std::to_string(p->x) + ", " + std::to_string(p->y) + "]";

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,7 +23,9 @@
 #include "tests/temp_folder.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/picture_files.h"
+#include "tools/check/plain_text.h"
 #include "tools/check/text_escape.h"
+#include "tools/check/unique_names.h"
 
 using namespace check;
 
@@ -38,6 +42,9 @@ TEST(CheckEscape, EveryFormatsSpecialBytes) {
   const std::string bad =
       "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD "
       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xc3\xa9";
+  const std::string UNWRITABLE =
+      "\\xc2\\x85\\xc2\\x9b\\xe2\\x80\\xa8\\xef\\xbb\\xbf\\xef\\xbf\\xbe"
+      "\\xef\\xbf\\xbf";
   const std::vector<Row> rows = {
       {"plain", "\"plain\"", "plain", "plain", "plain"},
       {"a \"b\" <c> & 'd'", "\"a \\\"b\\\" <c> & 'd'\"",
@@ -54,6 +61,14 @@ TEST(CheckEscape, EveryFormatsSpecialBytes) {
        bad},
       {"=SUM(A1)", "\"=SUM(A1)\"", "=SUM(A1)", "=SUM(A1)", "'=SUM(A1)"},
       {"a,b", "\"a,b\"", "a,b", "a,b", "\"a,b\""},
+      // Characters XML 1.0 or YAML refuse, or read as line breaks: U+0085,
+      // U+009B, U+2028, U+FEFF, U+FFFE and U+FFFF; and one they keep.
+      {"\xc2\x85\xc2\x9b\xe2\x80\xa8\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf "
+       "\xf0\x9f\x98\x80",
+       "\"\\u0085\\u009b\\u2028\\ufeff\\ufffe\\uffff \xf0\x9f\x98\x80\"",
+       UNWRITABLE + " \xf0\x9f\x98\x80", UNWRITABLE + " \xf0\x9f\x98\x80",
+       "\xc2\x85\xc2\x9b\xe2\x80\xa8\xef\xbb\xbf\xef\xbf\xbe\xef\xbf\xbf "
+       "\xf0\x9f\x98\x80"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -63,6 +78,32 @@ TEST(CheckEscape, EveryFormatsSpecialBytes) {
     EXPECT_EQ(csvField(r.text), r.csv);
   }
   EXPECT_EQ(std::string(jsonString(std::string(1, '\0'))), "\"\\u0000\"");
+}
+
+// What a terminal and a TAP line are shown of the same characters.
+TEST(CheckEscape, TerminalAndTapLines) {
+  const struct {
+    std::string text, terminal, tap;
+  } rows[] = {
+      {"plain #1", "plain #1", "plain \\#1"},
+      {"\x1b[2J\x1b]0;title\x07 end", "\\x1b[2J\\x1b]0;title\\x07 end",
+       " [2J ]0;title  end"},
+      {"\xc2\x9b"
+       "2J \xe2\x80\xa9 \xef\xbf\xbf \xc3\xa9",
+       "\\xc2\\x9b2J \\xe2\\x80\\xa9 \\xef\\xbf\\xbf \xc3\xa9",
+       "\\xc2\\x9b2J \\xe2\\x80\\xa9 \\xef\\xbf\\xbf \xc3\xa9"},
+      // A lone 0x9b is CSI to a terminal that is not in UTF-8.
+      {"\x9b"
+       "2J \xff",
+       "\\x9b2J \\xff",
+       "\xEF\xBF\xBD"
+       "2J \xEF\xBF\xBD"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(printable(r.text), r.terminal);
+    EXPECT_EQ(tapDescription(r.text), r.tap);
+  }
 }
 
 // Every format on the line cases of a primitive that drops each line's
@@ -153,6 +194,56 @@ TEST_F(Formats, HostileMessagesStayParsable) {
   EXPECT_EQ(xpath(path("junit"), "count(//testcase/failure)"), "2");
   EXPECT_EQ(xpath(path("junit"), "string(//testcase[1]/@name)"),
             "a <b> & \"c\" d ]]>");
+}
+
+// Characters XML 1.0 or YAML do not allow, in a case's name and in a
+// primitive's message: JUnit stays well-formed, the TAP file holds only
+// YAML's printable characters and its YAML reads back the message, and
+// JSON keeps both exactly.
+TEST_F(Formats, NamesAndMessagesHoldOnlyCharactersTheirFormatAllows) {
+  const std::string name = "eve\xef\xbf\xbf\xef\xbf\xbe\xe2\x80\xa8";
+  const std::string message =
+      "no \xc2\x9b[2J \xc2\x85 \xef\xbf\xbe \xe2\x80\xa8 \xef\xbb\xbf octant";
+  const Draw hostile = [&](Image&, const Call&) {
+    throw std::runtime_error(message);
+  };
+  const std::string cases = write("mine.txt", name + ": line 1 1 5 5\n");
+  for (const char* format : {"json", "junit", "tap"}) {
+    const Checked run = checkWith(
+        {"--cases", cases, "--format", format, "--output", path(format)},
+        hostile);
+    EXPECT_EQ(run.status, 1) << run.err;
+  }
+  EXPECT_EQ(python(path("json"), "ascii(d[\"cases\"][0][\"name\"])"),
+            "'eve\\uffff\\ufffe\\u2028'\n");
+  EXPECT_EQ(python(path("json"), "ascii(d[\"cases\"][0][\"message\"])"),
+            "'threw no \\x9b[2J \\x85 \\ufffe \\u2028 \\ufeff octant'\n");
+
+  EXPECT_EQ(shell("xmllint --noout '" + path("junit") + "' 2>&1").out, "");
+  EXPECT_EQ(xpath(path("junit"), "string(//testcase/@name)"),
+            "eve\\xef\\xbf\\xbf\\xef\\xbf\\xbe\\xe2\\x80\\xa8");
+  // The name of the whole, a student's in the grader, the same way.
+  {
+    std::ofstream xml(path("student.xml"));
+    writeJunit(xml, {}, "eve\xef\xbf\xbf.cpp");
+  }
+  EXPECT_EQ(shell("xmllint --noout '" + path("student.xml") + "' 2>&1").out,
+            "");
+  EXPECT_EQ(xpath(path("student.xml"), "string(/testsuites/@name)"),
+            "eve\\xef\\xbf\\xbf.cpp");
+
+  // YAML's printable set; U+0085, U+2028 and U+2029 break YAML's lines.
+  const Ran tap = shell(
+      "python3 -c 'import json, re, sys\n"
+      "text = open(sys.argv[1], encoding=\"utf-8\").read()\n"
+      "bad = re.findall(\"[^\\x09\\x0a\\x0d\\x20-\\x7e\\xa0-\\ud7ff"
+      "\\ue000-\\ufefe\\uff00-\\ufffd\\U00010000-\\U0010ffff]\", text)\n"
+      "lines = text.split(\"\\n\")\n"
+      "message = [l for l in lines if l.startswith(\"  message: \")][0]\n"
+      "print(ascii(bad), ascii(json.loads(message[11:])))' '" +
+      path("tap") + "' 2>&1");
+  EXPECT_EQ(tap.out,
+            "[] 'threw no \\x9b[2J \\x85 \\ufffe \\u2028 \\ufeff octant'\n");
 }
 
 // A grouped pair of triangles that both write their shared diagonal: the
@@ -295,6 +386,52 @@ TEST(CheckPictures, SafeStemsAndTheirCollisions) {
   EXPECT_EQ(names, (std::vector<std::string>{"pair-a.txt-1", "pair-a.txt-2",
                                              "pair-b.txt-1", "line-octant-1",
                                              "mine.txt-4"}));
+}
+
+// Cases named alike, 40000 of them sharing the 60 characters a stem
+// keeps and 12000 unnamed ones of a file whose path is longer than that:
+// every picture gets a name of its own that still says which line it
+// draws, and naming them is linear in the cases.
+TEST(CheckPictures, ManyCasesNamedAlike) {
+  const std::string prefix(60, 'p');
+  std::string named;
+  for (int i = 1; i <= 40000; ++i)
+    named += prefix + " " + std::to_string(i) + ": line 0 0 1 1\n";
+  const std::string folder = "/" + std::string(59, 'f');
+  std::string unnamed;
+  for (int i = 1; i <= 12000; ++i) unnamed += "line 0 0 1 1\n";
+
+  CaseFile a = parseCases(named, "cases.txt");
+  CaseFile b = parseCases(unnamed, folder + "/c.txt");
+  ASSERT_EQ(a.errors, std::vector<std::string>{});
+  ASSERT_EQ(b.errors, std::vector<std::string>{});
+  std::vector<Case> cases = a.cases;
+  cases.insert(cases.end(), b.cases.begin(), b.cases.end());
+  namePictures(cases);
+
+  std::set<std::string> names;
+  for (const Case& c : cases) {
+    names.insert(c.picture);
+    ASSERT_LE(c.picture.size(), 60u) << c.picture;
+  }
+  EXPECT_EQ(names.size(), cases.size());
+  EXPECT_EQ(cases[0].picture, std::string(48, 'p') + "-cases.txt-1");
+  EXPECT_EQ(cases[39999].picture, std::string(44, 'p') + "-cases.txt-40000");
+  EXPECT_EQ(cases[40000].picture,
+            std::string(29, 'f') + "-" + std::string(22, 'f') + "-c.txt-1");
+  EXPECT_EQ(cases.back().picture,
+            std::string(29, 'f') + "-" + std::string(18, 'f') + "-c.txt-12000");
+}
+
+// Names claimed in order: the same name again is numbered, and a name
+// that looks numbered already takes its place in the count.
+TEST(CheckPictures, UniqueNamesNumberInOrder) {
+  UniqueNames taken;
+  std::vector<std::string> got;
+  for (const char* name : {"a", "a", "a-3", "a", "a", "b", "a-2"})
+    got.push_back(taken.claim(name));
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "a-2", "a-3", "a-4", "a-5", "b",
+                                           "a-2-2"}));
 }
 
 using PictureFiles = TempFolder;

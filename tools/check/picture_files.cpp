@@ -9,6 +9,7 @@
 
 #include "platform/file_read.h"
 #include "tools/check/out_files.h"
+#include "tools/check/unique_names.h"
 
 namespace check {
 
@@ -21,7 +22,10 @@ const char* const KINDS[] = {"expected", "actual", "difference"};
 
 }  // namespace
 
-std::string safeStem(const std::string& text) {
+namespace {
+
+// `text` as a stem of any length; "" when nothing is left.
+std::string fullStem(const std::string& text) {
   std::string stem;
   bool gap = false;
   for (const char c : text) {
@@ -35,8 +39,32 @@ std::string safeStem(const std::string& text) {
     }
   }
   const std::size_t start = stem.find_first_not_of(".-");
-  stem = start == std::string::npos ? "" : stem.substr(start, MAX_STEM);
-  while (!stem.empty() && stem.back() == '-') stem.pop_back();
+  return start == std::string::npos ? "" : stem.substr(start);
+}
+
+// The first `length` bytes of a stem, without a "-" at the end.
+std::string cut(const std::string& stem, std::size_t length) {
+  std::string part = stem.substr(0, length);
+  while (!part.empty() && part.back() == '-') part.pop_back();
+  return part;
+}
+
+// A stem with its case's origin added. When both do not fit, the end of
+// the origin, which holds the line number, takes up to half the length.
+std::string withOrigin(const std::string& stem, const std::string& origin) {
+  std::string tail = fullStem(origin);
+  if (stem.size() + 1 + tail.size() <= MAX_STEM)
+    return safeStem(stem + "-" + origin);
+  tail = tail.substr(tail.size() - std::min(tail.size(), MAX_STEM / 2));
+  tail = tail.substr(std::min(tail.find_first_not_of(".-"), tail.size()));
+  if (tail.empty()) return stem;
+  return safeStem(cut(stem, MAX_STEM - 1 - tail.size()) + "-" + tail);
+}
+
+}  // namespace
+
+std::string safeStem(const std::string& text) {
+  const std::string stem = cut(fullStem(text), MAX_STEM);
   return stem.empty() ? "case" : stem;
 }
 
@@ -45,13 +73,9 @@ void namePictures(std::vector<Case>& cases) {
   for (Case& c : cases) ++uses[c.picture = safeStem(c.label)];
   for (Case& c : cases)
     if (uses[c.picture] > 1 && !c.origin.empty())
-      c.picture = safeStem(c.picture + "-" + c.origin);
-  std::set<std::string> taken;
-  for (Case& c : cases) {
-    const std::string stem = c.picture;
-    for (int n = 2; !taken.insert(c.picture).second; ++n)
-      c.picture = stem + "-" + std::to_string(n);
-  }
+      c.picture = withOrigin(c.picture, c.origin);
+  UniqueNames taken;
+  for (Case& c : cases) c.picture = taken.claim(c.picture);
 }
 
 std::vector<std::string> pictureFiles(const std::vector<Verdict>& verdicts) {

@@ -4,23 +4,45 @@
 
 namespace check {
 
-namespace {
-
-// The bytes of the control character at text[i]: 1 for C0 and DEL, 2 for
-// a C1 control in UTF-8 (U+0080 to U+009F, "\xc2\x9b" is an escape to a
-// terminal too), 0 for none.
-std::size_t controlAt(const std::string& text, std::size_t i) {
+std::size_t utf8At(const std::string& text, std::size_t i, char32_t& c) {
   const auto byte = [&](std::size_t k) {
-    return static_cast<unsigned char>(text[k]);
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
   };
-  if (isControlByte(byte(i))) return 1;
-  if (byte(i) == 0xc2 && i + 1 < text.size() && byte(i + 1) >= 0x80 &&
-      byte(i + 1) <= 0x9f)
-    return 2;
+  const auto continuation = [&](std::size_t k) {
+    return (byte(k) & 0xC0u) == 0x80u;
+  };
+  const unsigned b0 = byte(i);
+  const auto decoded = [&](std::size_t n, unsigned lead) {
+    c = lead;
+    for (std::size_t k = 1; k < n; ++k) c = c << 6 | (byte(i + k) & 0x3Fu);
+    return n;
+  };
+  if (i >= text.size()) return 0;
+  if (b0 < 0x80) return decoded(1, b0);
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    return continuation(i + 1) ? decoded(2, b0 & 0x1Fu) : 0;
+  if (b0 >= 0xE0 && b0 <= 0xEF) {
+    const unsigned b1 = byte(i + 1);
+    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F)) return 0;
+    return continuation(i + 1) && continuation(i + 2) ? decoded(3, b0 & 0x0Fu)
+                                                      : 0;
+  }
+  if (b0 >= 0xF0 && b0 <= 0xF4) {
+    const unsigned b1 = byte(i + 1);
+    if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F)) return 0;
+    return continuation(i + 1) && continuation(i + 2) && continuation(i + 3)
+               ? decoded(4, b0 & 0x07u)
+               : 0;
+  }
   return 0;
 }
 
-std::string escaped(const std::string& text, std::size_t i, std::size_t n) {
+bool isUnwritable(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+         c == 0xFEFF || c == 0xFFFE || c == 0xFFFF;
+}
+
+std::string byteEscapes(const std::string& text, std::size_t i, std::size_t n) {
   std::string out;
   for (std::size_t k = i; k < i + n; ++k) {
     char hex[5];
@@ -31,13 +53,17 @@ std::string escaped(const std::string& text, std::size_t i, std::size_t n) {
   return out;
 }
 
-}  // namespace
-
 std::string printable(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = controlAt(text, i);
-    out += n ? escaped(text, i, n) : std::string(1, text[i]);
+    char32_t c = 0;
+    const std::size_t n = utf8At(text, i, c);
+    if (n == 0)
+      out += byteEscapes(text, i, 1);
+    else if (isUnwritable(c))
+      out += byteEscapes(text, i, n);
+    else
+      out.append(text, i, n);
     i += n ? n : 1;
   }
   return out;
@@ -48,9 +74,16 @@ std::string controlCharacterIn(const std::string& line) {
   const std::size_t end =
       !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
   for (std::size_t i = 0; i < end; ++i) {
-    const std::size_t n = controlAt(line, i);
+    const unsigned char b0 = static_cast<unsigned char>(line[i]);
+    // C1 controls are U+0080 to U+009F, "\xc2\x80" to "\xc2\x9f".
+    const std::size_t n =
+        isControlByte(b0) ? 1
+        : b0 == 0xc2 && i + 1 < line.size() &&
+                (static_cast<unsigned char>(line[i + 1]) & 0xE0u) == 0x80u
+            ? 2
+            : 0;
     if (n && line[i] != '\t')
-      return "control character " + escaped(line, i, n) + " at column " +
+      return "control character " + byteEscapes(line, i, n) + " at column " +
              std::to_string(i + 1);
   }
   return "";

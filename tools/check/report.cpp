@@ -8,6 +8,7 @@
 
 #include "common/image.h"
 #include "tools/check/out_files.h"
+#include "tools/check/plain_text.h"
 #include "tools/check/text_escape.h"
 
 namespace check {
@@ -124,26 +125,28 @@ void printFirst(std::ostream& out, const char* kind,
 
 void report(std::ostream& out, const Verdict& v) {
   const Summary& s = v.summary;
-  out << (v.pass() ? "PASS " : "FAIL ") << v.c.label << ": " << describe(v.c)
-      << "\n";
+  // A label, a learner's messages and a child's stderr may hold any
+  // bytes; the terminal sees their control characters as text.
+  out << (v.pass() ? "PASS " : "FAIL ") << printable(v.c.label) << ": "
+      << describe(v.c) << "\n";
   const auto note = [&] {
-    if (!s.note.empty()) out << "  note: " << s.note << "\n";
+    if (!s.note.empty()) out << "  note: " << printable(s.note) << "\n";
   };
   if (v.pass()) return note();
   const Picture& p = s.picture;
-  const bool printable = p.width > 0 && p.scale == 1 &&
-                         p.width <= MAX_PRINTED && p.height <= MAX_PRINTED;
+  const bool printed = p.width > 0 && p.scale == 1 && p.width <= MAX_PRINTED &&
+                       p.height <= MAX_PRINTED;
   if (!s.failure.empty()) {
-    out << "  " << s.failure << "\n";
-    if (printable) printRows(out, p, {expectedRows(p)}, {"expected"});
+    out << "  " << printable(s.failure) << "\n";
+    if (printed) printRows(out, p, {expectedRows(p)}, {"expected"});
     return;
   }
-  if (!s.message.empty()) out << "  " << s.message << "\n";
+  if (!s.message.empty()) out << "  " << printable(s.message) << "\n";
   out << "  " << s.missing << " missing, " << s.extra << " extra";
   if (!mayWriteTwice(v.c.shape)) out << ", " << s.twice << " written twice";
   out << " (" << LEGEND << ")\n";
   note();
-  if (!printable) {
+  if (!printed) {
     out << "  (" << p.width << " x " << p.height
         << " pixels: too large to print; --out DIR draws them)\n";
   } else if (2 * p.width + 10 <= SIDE_BY_SIDE_COLUMNS) {

@@ -12,37 +12,17 @@ namespace {
 
 const char* const REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the UTF-8 sequence at `i`, or 0 when it is not one
-// (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t sequenceAt(const std::string& text, std::size_t i) {
-  const auto byte = [&](std::size_t k) {
-    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
-  };
-  const unsigned b0 = byte(i);
-  const auto continuation = [&](std::size_t k) {
-    return (byte(k) & 0xC0u) == 0x80u;
-  };
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) return continuation(i + 1) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    const unsigned b1 = byte(i + 1);
-    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F)) return 0;
-    return continuation(i + 1) && continuation(i + 2) ? 3 : 0;
+// Calls each(valid, c, i, n) for every character of `valid`, `text` made
+// valid UTF-8: c the code point of valid[i] to valid[i + n - 1].
+template <class Each>
+void forEachCharacter(const std::string& text, Each each) {
+  const std::string valid = validUtf8(text);
+  for (std::size_t i = 0; i < valid.size();) {
+    char32_t c = 0;
+    const std::size_t n = utf8At(valid, i, c);
+    each(valid, c, i, n);
+    i += n;
   }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    const unsigned b1 = byte(i + 1);
-    if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 > 0x8F)) return 0;
-    return continuation(i + 1) && continuation(i + 2) && continuation(i + 3)
-               ? 4
-               : 0;
-  }
-  return 0;
-}
-
-std::string hex(const char* format, unsigned char c) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, format, unsigned(c));
-  return buffer;
 }
 
 struct Entity {
@@ -51,20 +31,22 @@ struct Entity {
 };
 
 // `text` as UTF-8 with each character of `entities` written as its text
-// and any other control byte as the text \xNN.
+// and any other unwritable character as the text \xNN of its bytes.
 std::string withEntities(const std::string& text,
                          std::initializer_list<Entity> entities) {
   std::string out;
-  for (const char c : validUtf8(text)) {
-    const auto* e = std::find_if(entities.begin(), entities.end(),
-                                 [c](const Entity& x) { return x.c == c; });
+  forEachCharacter(text, [&](const std::string& valid, char32_t c,
+                             std::size_t i, std::size_t n) {
+    const auto* e =
+        std::find_if(entities.begin(), entities.end(),
+                     [c](const Entity& x) { return char32_t(x.c) == c; });
     if (e != entities.end())
       out += e->text;
-    else if (isControlByte(static_cast<unsigned char>(c)))
-      out += hex("\\x%02x", static_cast<unsigned char>(c));
+    else if (isUnwritable(c))
+      out += byteEscapes(valid, i, n);
     else
-      out += c;
-  }
+      out.append(valid, i, n);
+  });
   return out;
 }
 
@@ -74,7 +56,8 @@ std::string validUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = sequenceAt(text, i);
+    char32_t c = 0;
+    const std::size_t n = utf8At(text, i, c);
     if (n == 0) {
       out += REPLACEMENT;
       ++i;
@@ -88,7 +71,8 @@ std::string validUtf8(const std::string& text) {
 
 std::string jsonString(const std::string& text) {
   std::string out = "\"";
-  for (const char c : validUtf8(text)) {
+  forEachCharacter(text, [&](const std::string& valid, char32_t c,
+                             std::size_t i, std::size_t n) {
     switch (c) {
       case '"':
         out += "\\\"";
@@ -106,12 +90,16 @@ std::string jsonString(const std::string& text) {
         out += "\\r";
         break;
       default:
-        if (isControlByte(static_cast<unsigned char>(c)))
-          out += hex("\\u%04x", static_cast<unsigned char>(c));
-        else
-          out += c;
+        if (isUnwritable(c)) {
+          // Every unwritable character is in the first plane.
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
+          out += escape;
+        } else {
+          out.append(valid, i, n);
+        }
     }
-  }
+  });
   return out + "\"";
 }
 
@@ -133,6 +121,22 @@ std::string htmlText(const std::string& text) {
                              {'"', "&quot;"},
                              {'\t', "\t"},
                              {'\n', "\n"}});
+}
+
+std::string tapDescription(const std::string& text) {
+  std::string out;
+  forEachCharacter(text, [&](const std::string& valid, char32_t c,
+                             std::size_t i, std::size_t n) {
+    if (c == '#')
+      out += "\\#";
+    else if (c < 0x20)
+      out += ' ';
+    else if (isUnwritable(c))
+      out += byteEscapes(valid, i, n);
+    else
+      out.append(valid, i, n);
+  });
+  return out;
 }
 
 std::string csvField(const std::string& text) {

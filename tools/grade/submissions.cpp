@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <set>
 
 #include "platform/file_open.h"
 #include "tools/check/picture_files.h"
+#include "tools/check/unique_names.h"
 
 namespace grade {
 
@@ -34,7 +34,7 @@ bool listSubmissions(const std::string& folder, std::vector<Student>& students,
   std::sort(names.begin(), names.end());
 
   students.clear();
-  std::set<std::string> folders;
+  check::UniqueNames folders;
   std::map<std::string, std::string> entryOf;  // by student name
   for (const std::string& name : names) {
     using platform::Below;
@@ -67,10 +67,7 @@ bool listSubmissions(const std::string& folder, std::vector<Student>& students,
               " both give the student name " + s.name + ": rename one";
       return false;
     }
-    const std::string stem = check::safeStem(s.name);
-    s.folder = stem;
-    for (int n = 2; !folders.insert(s.folder).second; ++n)
-      s.folder = stem + "-" + std::to_string(n);
+    s.folder = folders.claim(check::safeStem(s.name));
     students.push_back(std::move(s));
   }
   return true;
