@@ -26,8 +26,8 @@ class PendingFile {
  public:
   // While it is written the file has no name where the file system allows
   // that (Linux's O_TMPFILE; on Windows a name that goes with the handle),
-  // else a temporary one starting with ".", which a process killed before
-  // linking leaves behind.
+  // else a temporary one (".dotloom-..." on POSIX, "~dotloom-..." on
+  // Windows), which a process killed before linking leaves behind.
   enum class Naming { UnnamedIfPossible, Hidden };
 
   // `folder` is where the file will be named: a path ending in "/", or

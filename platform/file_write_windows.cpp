@@ -21,10 +21,10 @@ std::string folderOf(const std::string& path) {
 }
 
 // A name in `folder` that nothing else uses: with this process's id and a
-// serial number.
+// serial number. Without a leading ".", which some systems hide (Wine).
 std::string temporaryName(const std::string& folder) {
   static std::atomic<unsigned> serial{0};
-  return folder + ".dotloom-" + std::to_string(::GetCurrentProcessId()) + "-" +
+  return folder + "~dotloom-" + std::to_string(::GetCurrentProcessId()) + "-" +
          std::to_string(serial++) + ".tmp";
 }
 
@@ -48,17 +48,22 @@ bool isDeviceName(const std::string& name) {
          number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
-// Whether the volume of `folder` gives a file more than one name (NTFS,
-// ReFS; not FAT, exFAT or most shares).
+// Whether the volume of `folder` gives a file more than one name: NTFS and
+// ReFS do, FAT, exFAT and most shares do not. Some systems (Wine) leave
+// the flag out for NTFS.
 bool hardLinksIn(const std::string& folder) {
   const std::wstring path = widePath(folder.empty() ? "." : folder);
   wchar_t volume[MAX_PATH + 1];
+  wchar_t system[MAX_PATH + 1];
   DWORD flags = 0;
-  return !path.empty() &&
-         ::GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1) &&
-         ::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags,
-                                 nullptr, 0) &&
-         (flags & FILE_SUPPORTS_HARD_LINKS);
+  if (path.empty() ||
+      !::GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1) ||
+      !::GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags,
+                               system, MAX_PATH + 1))
+    return false;
+  const std::wstring name = system;
+  return (flags & FILE_SUPPORTS_HARD_LINKS) || name == L"NTFS" ||
+         name == L"ReFS";
 }
 
 }  // namespace
@@ -127,11 +132,10 @@ PendingFile::Link PendingFile::linkAs(const std::string& path) {
   // Neither call takes a name that anything at all has: a file, a folder,
   // a link.
   const bool done =
-      m_unnamed
-          ? ::CreateHardLinkW(to.c_str(), widePath(m_temporary).c_str(),
-                              nullptr)
-          : ::MoveFileExW(widePath(m_temporary).c_str(), to.c_str(),
-                          MOVEFILE_WRITE_THROUGH);
+      m_unnamed ? ::CreateHardLinkW(to.c_str(), widePath(m_temporary).c_str(),
+                                    nullptr)
+                : ::MoveFileExW(widePath(m_temporary).c_str(), to.c_str(),
+                                MOVEFILE_WRITE_THROUGH);
   if (!done) {
     const DWORD error = ::GetLastError();
     failed();
@@ -194,12 +198,17 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
     BY_HANDLE_FILE_INFORMATION info;
     const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK &&
                       ::GetFileInformationByHandle(existing, &info);
-    // A link is replaced at the file it ends at.
+    // A link is replaced at the file it ends at. Only a link asks for the
+    // final name, which some systems (Wine) give only up to MAX_PATH.
+    const DWORD own = ::GetFileAttributesW(wide.c_str());
+    const bool link =
+        own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT);
     std::wstring final(32768, L'\0');
-    const DWORD length = ::GetFinalPathNameByHandleW(
-        existing, &final[0], DWORD(final.size()),
-        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    const bool found = length > 0 && length < final.size();
+    const DWORD length = link ? ::GetFinalPathNameByHandleW(
+                                    existing, &final[0], DWORD(final.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)
+                              : 0;
+    const bool found = !link || (length > 0 && length < final.size());
     if (!found) failed();
     ::CloseHandle(existing);
     if (!disk) return failed("not a file on a disk");
@@ -210,7 +219,7 @@ bool replaceFile(const std::string& name, const std::string& bytes) {
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
       return failed("read-only");
     if (!found) return false;
-    target = toUtf8(final.substr(0, length));
+    if (link) target = toUtf8(widePath(toUtf8(final.substr(0, length))));
     // The new file takes the old one's place with its attributes (one the
     // user hid stays hidden).
     attributes = info.dwFileAttributes &

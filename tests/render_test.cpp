@@ -362,8 +362,7 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
         },
         program.c_str());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "unable to save " + locked + ": Permission denied\n");
+    EXPECT_EQ(result.err, "unable to save " + locked + ": Permission denied\n");
   }
   EXPECT_EQ(readFile(file("locked/shared.png")), "keep");
   std::vector<std::string> locked;

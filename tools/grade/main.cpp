@@ -11,6 +11,5 @@
 int main(int argc, char** argv) {
   platform::killProgramsOnSignals();
   const std::vector<std::string> args = platform::arguments(argc, argv);
-  return grade::runGrader({args.begin() + 1, args.end()}, std::cout,
-                          std::cerr);
+  return grade::runGrader({args.begin() + 1, args.end()}, std::cout, std::cerr);
 }

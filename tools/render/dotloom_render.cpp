@@ -273,8 +273,8 @@ int main(int argc, char** argv) {
   } else {
     options.scene->draw(image);
   }
-  if (const std::string why = save(present(image, options.zoom),
-                                   options.output);
+  if (const std::string why =
+          save(present(image, options.zoom), options.output);
       !why.empty()) {
     std::fprintf(stderr, "unable to save %s: %s\n", options.output.c_str(),
                  why.c_str());
