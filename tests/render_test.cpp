@@ -210,8 +210,7 @@ TEST_F(Render, ExpectedDrawsTheCallsByTheDefinitions) {
       scene.draw(image);
     }
     releaseClockTime();
-    const Image expected =
-        ExpectedPicture(record, ExpectedPicture::Ties::first).image();
+    const Image expected = ExpectedPicture(record).image();
     const Image saved = Image::load(name.c_str());
     Image upright(23, 17);
     for (unsigned y = 0; y < 17; ++y)

@@ -223,8 +223,9 @@ int flushed(const char* what) {
 }
 
 // The scene's calls, recorded as the window records them, drawn by the
-// definitions; ties between two pixels go to the definition's first, so
-// that nothing of the primitives built in shows.
+// definitions as the window's expected picture draws them (a tie between
+// two pixels to the lower), so that nothing of the primitives built in
+// shows.
 bool drawExpected(const Scene& scene, Image& image) {
   WriteRecord record(image);
   {
@@ -232,7 +233,7 @@ bool drawExpected(const Scene& scene, Image& image) {
     scene.draw(image);
   }
   if (!record.started()) return true;  // the scene left the image white
-  const ExpectedPicture expected(record, ExpectedPicture::Ties::first);
+  const ExpectedPicture expected(record);
   if (!expected.complete()) {
     std::fprintf(stderr,
                  "dotloom-render: %s makes more calls than can be kept "
