@@ -115,6 +115,30 @@ TEST(ExpectedPicture, TiesGoToTheLowerPixelAndCountForNeither) {
   }
 }
 
+// Where a rectangle covers a pixel of a line, the line has the pixel only
+// when it is written beyond the rectangle's share: a tie is the line's
+// other pixel then, and a hole in the line stays missing.
+TEST(Difference, ALinesPixelIsItsOwnBeyondWhatARectangleWrites) {
+  const struct {
+    std::vector<Pixel> line;
+    const char* marks;
+  } drawn[] = {
+      // line(0, 0, 4, 1) passes half-way at x = 2; the rectangle is (2, 0).
+      {{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}, "..###|###.."},
+      {{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}, "...##|###.."},
+      {{{0, 0}, {1, 0}, {3, 1}, {4, 1}}, "...##|##?.."},
+  };
+  for (const auto& d : drawn) {
+    Image image(5, 2);
+    Recorder r(image);
+    r.call("rectangle", {2, 0, 2, 0}, {{2, 0}})
+        .call("line", {0, 0, 4, 1}, d.line);
+    const Difference diff(r.record(), WriteHistory(r.record()));
+    const std::vector<std::string> rows = marks(diff);
+    EXPECT_EQ(rows.at(0) + "|" + rows.at(1), d.marks) << shown(rows);
+  }
+}
+
 // Missing, extra and written more often than the definitions: each its
 // own colour over the faded picture, and counted.
 TEST(Difference, MarksMissingExtraAndTooOftenOverTheFadedPicture) {
