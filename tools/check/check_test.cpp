@@ -330,7 +330,7 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        "pixel (2, 2): 2 is not the nearest row to the ideal line (1.0)"},
       {"line 0 0 4 2",
        {"...##", ".###.", "##..."},
-       "pixel (1, 1): one pixel per column; where the ideal line passes "
+       "pixel (1, 0): one pixel per column; where the ideal line passes "
        "half-way (0.5), either row is right, not both"},
       {"line 1 0 2 4",
        {"..#", "..#", "...", ".#.", ".#."},
