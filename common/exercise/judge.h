@@ -28,6 +28,8 @@ class Counts {
     std::uint8_t& at = m_at[index(x, y)];
     if (at < 255) ++at;
   }
+  // A count as another process counted it.
+  void set(int x, int y, std::uint8_t n) { m_at[index(x, y)] = n; }
   // A pixel no write was heard of but which is no longer white was still
   // written, once.
   void atLeastOnce(int x, int y) {

@@ -234,7 +234,7 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
 }
 
 bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
-                   std::string& error) {
+                   std::string& error, const std::string& output) {
   std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (code) {
@@ -280,7 +280,12 @@ bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
        << " failed. In the difference: black right, <span style=\"color:rgb("
           "40,110,230)\">blue missing</span>, <span style=\"color:rgb(220,30,"
           "30)\">red extra</span>, <span style=\"color:rgb(240,160,0)\">orange "
-          "written twice</span>.</p>\n</body></html>\n";
+          "written twice</span>.</p>\n";
+  if (!output.empty())
+    page << "<h2>output</h2>\n<p>What the program printed, which changes "
+            "nothing of its verdicts.</p>\n<pre>"
+         << htmlText(output) << "</pre>\n";
+  page << "</body></html>\n";
   try {
     writeOutFile(folder + "/index.html", page.str());
   } catch (const std::exception& e) {
