@@ -29,7 +29,7 @@ const char* statusText(Status status) {
 
 std::string reportPage(const Grade& g) {
   return "students/" + g.student.folder +
-         (g.status == Status::ok ? "/report/index.html" : "/build.html");
+         (g.reported ? "/report/index.html" : "/build.html");
 }
 
 std::string junitFile(const Grade& g) {
@@ -80,7 +80,8 @@ std::string gradesJson(const std::vector<Grade>& grades) {
     json << (i ? ",\n" : "\n")
          << "    {\"student\": " << jsonString(g.student.name)
          << ", \"status\": \"" << statusText(g.status)
-         << "\", \"message\": " << jsonString(g.message);
+         << "\", \"message\": " << jsonString(g.message)
+         << ", \"isolation\": " << jsonString(g.isolation);
     for (const char* e : EXERCISES) {
       const check::Totals t = totalOf(g, e);
       json << ", \"" << e << "\": {\"passed\": " << t.passed
@@ -120,6 +121,7 @@ std::string classPage(const std::vector<Grade>& grades) {
        << "<table>\n<tr><th>student</th>";
   for (const char* e : EXERCISES) page << "<th>" << e << "</th>";
   page << "<th>total</th><th class=\"status\">status</th>"
+          "<th class=\"status\">isolation</th>"
           "<th class=\"junit\">JUnit</th></tr>\n";
   for (const Grade& g : grades) {
     page << "<tr class=\"" << (g.status == Status::ok ? "ok" : "bad")
@@ -130,7 +132,8 @@ std::string classPage(const std::vector<Grade>& grades) {
     page << "<td><b>" << fraction(overall(g))
          << "</b></td><td class=\"status\">" << statusText(g.status);
     if (!g.message.empty()) page << ": " << htmlText(g.message);
-    page << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
+    page << "</td><td class=\"status\">" << htmlText(g.isolation)
+         << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
          << "\">junit.xml</a></td></tr>\n";
   }
   page << "</table>\n<p>Each student's name opens the checker's pictures of "

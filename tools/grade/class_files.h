@@ -32,7 +32,15 @@ struct Grade {
   // checker did instead of reporting.
   std::string message;
   std::string buildLog;
-  std::vector<check::CaseResult> results;  // when ok
+  // How its processes were kept apart: "sandbox", "own user", "shared
+  // user" (isolation.h).
+  std::string isolation;
+  // What the student's program printed, cut to a limit.
+  std::string output;
+  // Its cases were drawn and judged: the report folder holds their
+  // pictures.
+  bool reported = false;
+  std::vector<check::CaseResult> results;
   // Per exercise, passed of the class's cases (all failed unless ok).
   std::vector<check::Totals> totals;
 };

@@ -47,8 +47,11 @@ std::string loopingTriangle() {
                      "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
 }
 
+// `args` may start with the grader's environment: "TMPDIR=/x ARGS".
 Ran runGrader(const std::string& args) {
-  const Ran ran = shell(std::string(DOTLOOM_GRADE) + " " + args + " 2>&1");
+  const std::size_t set = args.rfind("TMPDIR=", 0) == 0 ? args.find(' ') : 0;
+  const Ran ran = shell(args.substr(0, set) + " " + DOTLOOM_GRADE + " " +
+                        args.substr(set ? set + 1 : 0) + " 2>&1");
   return {WIFEXITED(ran.status) ? WEXITSTATUS(ran.status) : -1, ran.out};
 }
 
@@ -164,7 +167,7 @@ TEST_F(Grade, RebuildsOnlyWhatChanged) {
   const std::string out = " --out " + path("out") + " --jobs 2";
   std::filesystem::remove(path("class/loops.cpp"));
   ASSERT_EQ(runGrader(path("class") + out + " --cases " + cases).status, 0);
-  const std::string binary = path("out/build/as-shipped/out/dotloom-check");
+  const std::string binary = path("out/build/as-shipped/dotloom-check");
   const auto built = std::filesystem::last_write_time(binary);
   const auto syntaxStamp =
       std::filesystem::last_write_time(path("out/build/syntax/stamp"));
@@ -235,24 +238,23 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
   const passwd* nobody = ::getpwnam("nobody");
   if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and nobody";
   std::filesystem::remove(path("class/loops.cpp"));
-  // Runs before main in the student's checker.
+  // Runs before main in the student's program, and prints what it found.
   write("class/mallory.cpp",
         exerciseFile() +
-            "\n#include <fstream>\n#include <unistd.h>\n"
+            "\n#include <fstream>\n#include <iostream>\n#include <sstream>\n"
+            "#include <unistd.h>\n"
             "namespace {\nconst bool tried = [] {\n"
-            "  std::ofstream(\"" +
-            path("out/students/mallory/report/uid") +
-            "\") << ::getuid();\n"
-            "  std::ofstream(\"" +
-            path("out/students/mallory/report/copy") +
-            "\") << std::ifstream(\"" +
+            "  std::stringstream copy;\n"
+            "  copy << std::ifstream(\"" +
             path("out/build/as-shipped/common/rasterizer2d.cpp") +
             "\").rdbuf();\n"
+            "  std::cout << \"uid \" << ::getuid() << \" copy [\" << "
+            "copy.str().size() << \"]\\n\";\n"
             "  std::ofstream(\"" +
             path("out/mallory-was-here") +
             "\") << 1;\n"
             "  std::ofstream(\"" +
-            path("out/build/as-shipped/out/dotloom-check") +
+            path("out/build/as-shipped/dotloom-check") +
             "\") << 1;\n"
             "  return true;\n}();\n}\n");
   for (const std::string user : {"", " --user nobody"}) {
@@ -260,18 +262,23 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
     const Ran ran = runGrader(path("class") + " --out " + path("out") +
                               " --cases " + cases + " --jobs 1" + user);
     ASSERT_EQ(ran.status, 0) << ran.out;
-    const unsigned long uid =
-        std::stoul(read("out/students/mallory/report/uid"));
+    // Its output is in its report.
+    const std::string report = read("out/students/mallory/report/index.html");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(report, m,
+                                  std::regex("uid ([0-9]+) copy \\[([0-9]+)")))
+        << report;
+    const unsigned long uid = std::stoul(m[1]);
     if (user.empty()) {
-      EXPECT_GE(uid, 0x7ffe0000u);
+      EXPECT_GE(uid, platform::OWN_IDS);
       // Nor read another's source.
-      EXPECT_EQ(read("out/students/mallory/report/copy"), "");
+      EXPECT_EQ(m[2], "0");
     } else
       EXPECT_EQ(uid, nobody->pw_uid);
     EXPECT_FALSE(std::filesystem::exists(path("out/mallory-was-here")));
-    EXPECT_GT(std::filesystem::file_size(
-                  path("out/build/as-shipped/out/dotloom-check")),
-              1000u);
+    EXPECT_GT(
+        std::filesystem::file_size(path("out/build/as-shipped/dotloom-check")),
+        1000u);
     EXPECT_NE(read("out/grades.csv").find("\nmallory,"), std::string::npos);
   }
 }
@@ -324,7 +331,7 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
             "  for (;;) {\n"
             "    ::kill(-1, SIGKILL);\n"
             "    std::ofstream(\"" +
-            path("out/build/b/out/planted") +
+            path("out/build/b/planted") +
             "\") << 1;\n"
             "    std::ofstream(\"" +
             path("out/students/b/report/planted") +
@@ -357,7 +364,7 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
               std::string::npos)
         << student << "\n"
         << csv;
-  EXPECT_FALSE(std::filesystem::exists(path("out/build/b/out/planted")));
+  EXPECT_FALSE(std::filesystem::exists(path("out/build/b/planted")));
   EXPECT_FALSE(std::filesystem::exists(path("out/students/b/report/planted")));
   // Killed, a process may take a moment to end.
   for (int i = 0; i < 250 && processesRunningFrom(path("out")) > 0; ++i)
@@ -365,32 +372,39 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
   EXPECT_EQ(processesRunningFrom(path("out")), 0);
 }
 
-// SIGTERM while a student's checker runs ends the grader, and every
-// process it started with it.
+// SIGHUP, SIGINT or SIGTERM while a student's program runs ends the
+// grader, every process it started with it, and the students' scratch
+// folders.
 TEST_F(Grade, SignalEndsTheGraderAndItsChildren) {
   std::filesystem::remove_all(path("class"));
   std::filesystem::create_directories(path("class"));
   write("class/loops.cpp", loopingTriangle());
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const std::string out = path("out");
-    ::execl(DOTLOOM_GRADE, DOTLOOM_GRADE, path("class").c_str(), "--out",
-            out.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::create_directories(path("tmp"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::string out = path("out");
+      ::setenv("TMPDIR", path("tmp").c_str(), 1);
+      ::execl(DOTLOOM_GRADE, DOTLOOM_GRADE, path("class").c_str(), "--out",
+              out.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string checker = path("out/build/loops/dotloom-check");
+    for (int i = 0; i < 600 && processesMentioning(checker) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(processesMentioning(checker), 0) << "the program never ran";
+    ::kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
+        << status;
+    for (int i = 0; i < 100 && processesMentioning(checker) > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(processesMentioning(checker), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("out/grades.csv")));
+    EXPECT_TRUE(std::filesystem::is_empty(path("tmp"))) << "scratch left";
   }
-  const std::string checker = path("out/build/loops/out/dotloom-check");
-  for (int i = 0; i < 600 && processesMentioning(checker) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_GT(processesMentioning(checker), 0) << "the checker never ran";
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
-      << status;
-  for (int i = 0; i < 100 && processesMentioning(checker) > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(processesMentioning(checker), 0);
-  EXPECT_FALSE(std::filesystem::exists(path("out/grades.csv")));
 }
 
 // Submissions that attack the grader: a FIFO for a file (refused), a
@@ -411,22 +425,24 @@ TEST_F(Grade, HostileSubmissionsAreContained) {
         exerciseFile() +
             "\n#include <cstdio>\nnamespace {\nconst bool big = [] {\n"
             "  static char block[1 << 20];\n"
-            "  if (std::FILE* f = std::fopen(\"" +
-            path("out/students/big/report/big") +
-            "\", \"w\"))\n"
+            "  if (std::FILE* f = std::fopen(\"big\", \"w\"))\n"
             "    for (int i = 0; i < 1000; ++i) std::fwrite(block, 1, sizeof "
             "block, f);\n  return true;\n}();\n}\n");
   ::alarm(300);  // a hang ends the test instead of the test run
-  const Ran ran = runGrader(path("class") + " --out " + path("out") +
-                            " --cases " + cases + " --build-time 30");
+  std::filesystem::create_directories(path("tmp"));
+  const Ran ran =
+      runGrader("TMPDIR=" + path("tmp") + " " + path("class") + " --out " +
+                path("out") + " --cases " + cases + " --build-time 30");
   ::alarm(0);
   ASSERT_EQ(ran.status, 0) << ran.out;
   EXPECT_EQ(read("out/grades.csv"),
             "student,line,triangle,circle,total,status\n"
             "big,0/2,0/2,0/1,0/5,no result\n"
-            "bomb,0/2,0/2,0/1,0/5,no result\n"
+            "bomb,0/2,0/2,0/1,0/5,ok\n"
             "fifo,0/2,0/2,0/1,0/5,not a regular file\n"
             "zero,0/2,0/2,0/1,0/5,does not compile\n");
+  // The scratch folders and the compiler's temporary files are gone.
+  EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
   for (int i = 0; i < 100 && processesMentioning(path("out")) > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(processesMentioning(path("out")), 0);

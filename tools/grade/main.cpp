@@ -8,7 +8,7 @@
 #include "tools/grade/grader.h"
 
 int main(int argc, char** argv) {
-  platform::killProgramsOnSignals();
+  platform::killProgramsOnSignals(grade::removeScratch);
   const std::vector<std::string> args(argv + 1, argv + argc);
   return grade::runGrader(args, std::cout, std::cerr);
 }
