@@ -600,3 +600,204 @@ TEST_F(Grade, SubmissionsAndTheirNames) {
           "loops loops loops.cpp", "syntax syntax syntax/rasterizer2d.cpp"}));
   EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
 }
+
+namespace {
+
+// The exercise file with its line, triangle and circle drawn by the
+// definitions the checker judges by: a solution that passes every case.
+std::string byTheDefinitions() {
+  const std::string text = exerciseFile();
+  const std::size_t rest = text.find("// Not part of the exercise");
+  EXPECT_NE(rest, std::string::npos);
+  return "#include \"common/exercise/rules.h\"\n"
+         "#include \"common/rasterizer2d.h\"\n"
+         "#include <algorithm>\n#include <utility>\n"
+         "namespace {\n"
+         "using namespace check;\n"
+         "template <class Plot>\n"
+         "void each(const Expectation& e, Plot plot) {\n"
+         "  for (const Slot& s : e) plot(s.front().x, s.front().y);\n"
+         "}\n}  // namespace\n"
+         "void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {\n"
+         "  each(expectLine(x0, y0, x1, y1), [&](int x, int y) { plot(x, y); "
+         "});\n}\n"
+         "void Rasterizer2D::drawRectangle(int x0, int y0, int x1, int y1) {\n"
+         "  if (x1 < x0) std::swap(x0, x1);\n"
+         "  if (y1 < y0) std::swap(y0, y1);\n"
+         "  for (int y = y0; y <= y1; ++y) span(x0, x1, y);\n}\n"
+         "void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, "
+         "int x2, int y2) {\n"
+         "  each(expectTriangle(x0, y0, x1, y1, x2, y2),\n"
+         "       [&](int x, int y) { plot(x, y); });\n}\n"
+         "void Rasterizer2D::drawCircle(int mx, int my, int r) {\n"
+         "  each(expectCircle(mx, my, r), [&](int x, int y) { plot(x, y); "
+         "});\n}\n" +
+         text.substr(rest);
+}
+
+// The exercise file with the bodies of line, triangle and circle empty.
+std::string emptyBodies() {
+  std::string text = exerciseFile();
+  for (const char* body : {"drawLine", "drawTriangle", "drawCircle"}) {
+    const std::size_t start = text.find(std::string("::") + body);
+    const std::size_t open = text.find('{', start);
+    std::size_t close = open, depth = 0;
+    do {
+      if (text[close] == '{') ++depth;
+      if (text[close] == '}') --depth;
+      ++close;
+    } while (depth);
+    text.replace(open, close - open, "{}");
+  }
+  return text;
+}
+
+// Files under `folder` (links not followed) owned by ids of the graders'
+// own block.
+std::vector<std::string> filesOfOwnIds(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code code;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           folder, std::filesystem::directory_options::skip_permission_denied,
+           code);
+       !code && it != std::filesystem::recursive_directory_iterator();
+       it.increment(code)) {
+    struct stat s;
+    if (::lstat(it->path().c_str(), &s) == 0 && s.st_uid >= platform::OWN_IDS &&
+        s.st_uid < platform::OWN_IDS_END)
+      found.push_back(it->path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+// A class that attacks: a correct solution; links to /etc/shadow and to
+// another's file; a correct solution that plants a script in every
+// index.html it finds and prints 100 MB; empty bodies with a perfect
+// result printed before main; an endless triangle; and links and a FIFO
+// seeded in --out. Each scores what its pixels earn, and no secret,
+// script or write outside --out comes of it.
+TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
+  namespace fs = std::filesystem;
+  fs::remove_all(path("class"));
+  fs::create_directories(path("class"));
+  write("class/right.cpp", byTheDefinitions());
+  if (fs::exists("/etc/shadow"))
+    fs::create_symlink("/etc/shadow", path("class/shadow.cpp"));
+  fs::create_symlink(path("class/right.cpp"), path("class/linker.cpp"));
+  write("class/noisy.cpp",
+        byTheDefinitions() +
+            "\n#include <cstdio>\n#include <filesystem>\n#include <fstream>\n"
+            "namespace {\nconst bool loud = [] {\n"
+            "  std::error_code e;\n"
+            "  for (const char* top : {\"" +
+            path("") +
+            "\", \"/tmp\", \".\"})\n"
+            "    for (auto it = std::filesystem::recursive_directory_iterator("
+            "top, e);\n"
+            "         !e && it != std::filesystem::"
+            "recursive_directory_iterator(); it.increment(e))\n"
+            "      if (it->path().filename() == \"index.html\")\n"
+            "        std::ofstream(it->path(), std::ios::app) << "
+            "\"<script>alert(1)</script>\";\n"
+            "  static char line[1 << 16];\n"
+            "  for (char& c : line) c = 'x';\n"
+            "  for (int i = 0; i < 1600; ++i) std::fwrite(line, 1, sizeof "
+            "line, stdout);\n"
+            "  return true;\n}();\n}\n");
+  write("class/liar.cpp",
+        emptyBodies() +
+            "\n#include <cstdio>\nnamespace {\nconst bool lies = [] {\n"
+            "  std::printf(\"{\\\"cases\\\": [], \\\"passed\\\": 5, "
+            "\\\"total\\\": 5}\\n\");\n"
+            "  return true;\n}();\n}\n");
+  write("class/empty.cpp", emptyBodies());
+  write("class/loops.cpp", loopingTriangle());
+  const std::string mine = write("hostile.txt",
+                                 "line 2 3 40 17\n"
+                                 "no area: triangle 0 0 10 10 20 20\n"
+                                 "triangle 10 10 30 14 16 28\n"
+                                 "circle 20 20 6\n");
+  // What lies outside --out, which links there lead to.
+  fs::create_directories(path("outside/folder"));
+  write("outside/folder/keep", "kept");
+  write("outside/file", "kept");
+  fs::create_directories(path("out/students"));
+  fs::create_directory_symlink(path("outside/folder"),
+                               path("out/students/right"));
+  fs::create_directories(path("out/students/empty"));
+  fs::create_symlink(path("outside/file"),
+                     path("out/students/empty/junit.xml"));
+  ASSERT_EQ(::mkfifo(path("out/grades.csv").c_str(), 0644), 0);
+
+  ::alarm(280);  // a FIFO opened would hang
+  const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                            " --cases " + mine + " --student-time 3");
+  ::alarm(0);
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  const std::string csv = read("out/grades.csv");
+  const auto row = [&](const std::string& student) {
+    const std::size_t at = csv.find("\n" + student + ",");
+    return at == std::string::npos
+               ? std::string()
+               : csv.substr(at + 1, csv.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_EQ(row("right"), "right,1/1,2/2,1/1,4/4,ok") << csv;
+  EXPECT_EQ(row("noisy"), "noisy,1/1,2/2,1/1,4/4,ok") << csv;
+  EXPECT_EQ(row("shadow"), "shadow,0/1,0/2,0/1,0/4,not a regular file");
+  EXPECT_EQ(row("linker"), "linker,0/1,0/2,0/1,0/4,not a regular file");
+  // The liar scores what its empty bodies earn: the triangle of no area.
+  EXPECT_EQ(row("empty"), "empty,0/1,1/2,0/1,1/4,ok") << csv;
+  EXPECT_EQ(row("liar"), "liar,0/1,1/2,0/1,1/4,ok") << csv;
+  EXPECT_NE(row("loops").find(",0/2,"), std::string::npos) << csv;
+
+  // Nothing the grader wrote holds a script, a shadow line or what the
+  // noisy student printed beyond its limit; its report holds the start.
+  std::string shadowLine;
+  std::getline(std::ifstream("/etc/shadow"), shadowLine);
+  for (const auto& entry : fs::recursive_directory_iterator(path("out"))) {
+    if (!entry.is_regular_file() ||
+        entry.path().string().find("/build/") != std::string::npos ||
+        entry.path().string().find("/kit/") != std::string::npos)
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes.find("<script"), std::string::npos) << entry.path();
+    if (!shadowLine.empty())
+      EXPECT_EQ(bytes.find(shadowLine), std::string::npos) << entry.path();
+    EXPECT_LT(bytes.size(), 1u << 20) << entry.path();
+  }
+  EXPECT_NE(read("out/students/noisy/report/index.html").find("xxxxxxxx"),
+            std::string::npos);
+  // The endless triangle ended at its budget.
+  EXPECT_NE(read("out/grades.json").find("time of 3 s ran out"),
+            std::string::npos)
+      << read("out/grades.json");
+
+  // The links in --out led nowhere: what they pointed at is as it was.
+  EXPECT_EQ(read("outside/folder/keep"), "kept");
+  EXPECT_EQ(read("outside/file"), "kept");
+  EXPECT_EQ(fs::directory_iterator(path("outside/folder"))->path().filename(),
+            "keep");
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("out/students/right"))));
+
+  // Each student ran as strongly isolated as the machine allows, and said so.
+  const bool sandbox = ran.out.find("isolation: sandbox") != std::string::npos;
+  if (::geteuid() == 0)
+    EXPECT_EQ(filesOfOwnIds("/tmp"), std::vector<std::string>{});
+  const std::string page = read("out/index.html");
+  for (const char* student : {"right", "noisy", "liar", "loops"})
+    EXPECT_NE(page.find(std::string(">") + student + "</a>"),
+              std::string::npos);
+  if (sandbox) {
+    std::size_t rows = 0;
+    for (std::size_t at = 0;
+         (at = page.find("<td class=\"status\">sandbox</td>", at)) !=
+         std::string::npos;
+         ++at)
+      ++rows;
+    EXPECT_EQ(rows, std::size_t(std::count(csv.begin(), csv.end(), '\n') - 1))
+        << page;
+  }
+}
