@@ -6,29 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 
 namespace check {
-
-const char* name(Shape shape) {
-  switch (shape) {
-    case Shape::line:
-      return "line";
-    case Shape::triangle:
-      return "triangle";
-    default:
-      return "circle";
-  }
-}
-
-bool shapeNamed(const std::string& word, Shape& shape) {
-  for (const Shape s : {Shape::line, Shape::triangle, Shape::circle})
-    if (word == name(s)) {
-      shape = s;
-      return true;
-    }
-  return false;
-}
 
 std::string describe(const Call& call) {
   std::string text = std::string(name(call.shape)) + "(";
@@ -45,15 +25,7 @@ std::string describe(const Case& c) {
 }
 
 Expectation expectationOf(const Call& call) {
-  const std::vector<int>& a = call.args;
-  switch (call.shape) {
-    case Shape::line:
-      return expectLine(a[0], a[1], a[2], a[3]);
-    case Shape::triangle:
-      return expectTriangle(a[0], a[1], a[2], a[3], a[4], a[5]);
-    default:
-      return expectCircle(a[0], a[1], a[2]);
-  }
+  return primitive(call.shape).expect(call.args.data());
 }
 
 namespace {
@@ -166,9 +138,7 @@ std::vector<Case> builtInCases() {
 
 namespace {
 
-std::size_t arity(Shape shape) {
-  return shape == Shape::line ? 4 : shape == Shape::triangle ? 6 : 3;
-}
+std::size_t arity(Shape shape) { return primitive(shape).argCount; }
 
 std::string trim(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t\r");
@@ -183,7 +153,8 @@ std::string parseCall(const std::string& text, Call& call) {
   std::string word;
   if (!(words >> word)) return "an empty call (one \";\" too many?)";
   if (!shapeNamed(word, call.shape))
-    return "unknown primitive \"" + word + "\"";
+    return primitiveNamed(word) ? word + " is not one of the exercises"
+                                : "unknown primitive \"" + word + "\"";
 
   call.args.clear();
   while (words >> word) {

@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/exercise/primitive_table.h"
 #include "common/exercise/rules.h"
 
 namespace check {
 
-enum class Shape { line, triangle, circle };
-const char* name(Shape shape);
-// The shape whose name() is `word`; false for any other word.
-bool shapeNamed(const std::string& word, Shape& shape);
-
-// One primitive call: 4 numbers for a line, 6 for a triangle, 3 for a
-// circle, in the order of the Rasterizer2D arguments.
+// One primitive call, its primitive's argCount numbers in the order of the
+// Rasterizer2D arguments.
 struct Call {
   Shape shape;
   std::vector<int> args;

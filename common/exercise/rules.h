@@ -1,7 +1,8 @@
 #pragma once
 
-// What a correct line, triangle and circle write, computed straight from
-// their definitions with exact integer arithmetic and a test per pixel.
+// What a correct line, rectangle, triangle and circle write, computed
+// straight from their definitions with exact integer arithmetic and a test
+// per pixel.
 // These are the rules the exercises are judged by; they are deliberately
 // not the incremental algorithms a learner writes. Beside each rule, what
 // it says about one pixel, for the messages that name a broken rule.
@@ -23,7 +24,8 @@ bool operator<(const Point& a, const Point& b);
 std::string text(const Point& p);
 
 // One pixel, or two where either is right (a line passing exactly
-// half-way between them); a correct primitive writes exactly one pixel of
+// half-way between them, the lower row or column first: the one the
+// expected picture draws); a correct primitive writes exactly one pixel of
 // every slot and no pixel outside the slots.
 class Slot {
  public:
@@ -44,6 +46,8 @@ using Expectation = std::vector<Slot>;
 // Any direction: both end points, one pixel for each coordinate along the
 // major axis, its minor coordinate the integer nearest the ideal line.
 Expectation expectLine(int x0, int y0, int x1, int y1);
+// Every pixel from (x0, y0) to (x1, y1), both corners included.
+Expectation expectRectangle(int x0, int y0, int x1, int y1);
 // Any winding, y up: the pixels inside, and those on the boundary whose
 // every edge through them is a top edge (horizontal, the triangle below
 // it) or a left edge (the triangle on its right). Zero area: nothing.
@@ -52,6 +56,13 @@ Expectation expectTriangle(int x0, int y0, int x1, int y1, int x2, int y2);
 // points (x, y), x = 0, 1, ... while x <= y, y the integer nearest
 // sqrt(r^2 - x^2).
 Expectation expectCircle(int mx, int my, int r);
+
+// Whether p is a pixel of one of the call's slots, without listing them.
+bool lineCovers(int x0, int y0, int x1, int y1, const Point& p);
+bool rectangleCovers(int x0, int y0, int x1, int y1, const Point& p);
+bool triangleCovers(int x0, int y0, int x1, int y1, int x2, int y2,
+                    const Point& p);
+bool circleCovers(int mx, int my, int r, const Point& p);
 
 // What the rules say about one pixel p, as one line: a written pixel that
 // does not belong, or a missing one. `distance` ranks them, for a pixel
@@ -64,6 +75,10 @@ struct Reason {
 // row to the ideal line (4.4)", "pixel (50, 10) lies beyond the end point
 // (40, 17)".
 Reason lineReason(int x0, int y0, int x1, int y1, const Point& p, bool written);
+// "pixel (9, 3) lies outside the rectangle", "pixel (2, 2) in the
+// rectangle not written".
+Reason rectangleReason(int x0, int y0, int x1, int y1, const Point& p,
+                       bool written);
 // Where p lies: inside, outside, or on an edge, named by its kind: "pixel
 // (30, 0) lies on a bottom edge", "pixel (3, 2) lies outside the
 // triangle", "pixel (0, 2) not written: it lies on a left edge, which the
@@ -79,9 +94,12 @@ const char* unownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
 Reason circleReason(int mx, int my, int r, const Point& p, bool written);
 // The eight octants around the centre, counter-clockwise from the
 // positive x axis: octant i holds the circle's pixels (dx, dy) from the
-// centre with octantOf(dx, dy) == i, or on its boundary.
+// centre that inOctant(i, dx, dy), those on its boundary (an axis or a
+// diagonal, shared with the octant beside) included; its own are the
+// others.
 constexpr int OCTANTS = 8;
 bool inOctant(int octant, int dx, int dy);
+bool ownOfOctant(int octant, int dx, int dy);
 // "octant east to north-east (0 <= dy <= dx)".
 std::string octantName(int octant);
 

@@ -1,16 +1,18 @@
 #include "tools/check/checker.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <sstream>
 
+#include "common/exercise/plain_text.h"
+#include "platform/failure.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/check/formats.h"
 #include "tools/check/picture_files.h"
-#include "tools/check/plain_text.h"
 #include "tools/check/report.h"
 #include "tools/command_line/command_line.h"
 
@@ -49,7 +51,7 @@ bool readCaseFile(const std::string& name, std::string& text,
   text.resize(file.size());
   if (!file.ok() ||
       !file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) {
-    error = "unable to read " + name;
+    error = "unable to read " + name + ": " + platform::lastFailure();
     return false;
   }
   return true;
@@ -115,8 +117,52 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
         return "";
       });
   if (o.wanted.empty())
-    o.wanted = {Shape::line, Shape::triangle, Shape::circle};
+    for (const Shape shape : exercises()) o.wanted.insert(shape);
   return problem;
+}
+
+namespace fs = std::filesystem;
+
+// The file a name reaches, through every link that exists, without a
+// trailing "/".
+fs::path reached(const std::string& name) {
+  std::error_code code;
+  fs::path path = fs::absolute(name, code);
+  if (!code) {
+    const fs::path resolved = fs::weakly_canonical(path, code);
+    path = code ? path.lexically_normal() : resolved;
+  }
+  if (path.has_parent_path() && path.filename().empty())
+    path = path.parent_path();
+  return path;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code code;
+  return fs::equivalent(a, b, code) || reached(a) == reached(b);
+}
+
+// Whether --out FOLDER writes or removes `file`.
+bool writtenByOut(const std::string& folder, const std::string& file) {
+  const fs::path target = reached(file);
+  return target.parent_path() == reached(folder) &&
+         isOutFileName(target.filename().string());
+}
+
+// "" when nothing the checker reads is a file it writes, else which: the
+// report must not replace a case file, and neither may --out's files.
+std::string samePlaceProblem(const Options& o) {
+  for (const std::string& file : o.caseFiles) {
+    if (o.toFile && sameFile(o.output, file))
+      return "--output " + o.output + " is the case file " + file;
+    if (o.toFolder && writtenByOut(o.folder, file))
+      return "--cases " + file + " is one of the files that --out " + o.folder +
+             " writes";
+  }
+  if (o.toFile && o.toFolder && writtenByOut(o.folder, o.output))
+    return "--output " + o.output + " is one of the files that --out " +
+           o.folder + " writes";
+  return "";
 }
 
 }  // namespace
@@ -155,6 +201,11 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   }
   if (!problem.empty()) {
     err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
+    return 2;
+  }
+  const std::string samePlace = samePlaceProblem(o);
+  if (!samePlace.empty()) {
+    err << "dotloom-check: " << printable(samePlace) << "\n";
     return 2;
   }
   std::vector<Case> cases;
@@ -205,7 +256,8 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       break;
   }
   if (o.toFile && !platform::replaceFile(o.output, buffer.str())) {
-    err << "dotloom-check: unable to write " << printable(o.output) << "\n";
+    err << "dotloom-check: unable to write " << printable(o.output) << ": "
+        << printable(platform::lastFailure()) << "\n";
     return 2;
   }
   if (!streaming && !o.toFile) out << buffer.str();

@@ -15,6 +15,8 @@ void drawWithRasterizer(Image& image, const Call& call) {
   switch (call.shape) {
     case Shape::line:
       return rast.line(a[0], a[1], a[2], a[3]);
+    case Shape::rectangle:
+      return rast.rectangle(a[0], a[1], a[2], a[3]);
     case Shape::triangle:
       return rast.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
     case Shape::circle:

@@ -44,7 +44,7 @@ CaseResult resultOf(const Verdict& v) {
 
 std::vector<Totals> totalsByExercise(const std::vector<CaseResult>& results) {
   std::vector<Totals> totals;
-  for (const Shape shape : {Shape::line, Shape::triangle, Shape::circle}) {
+  for (const Shape shape : exercises()) {
     Totals t{name(shape), 0, 0};
     for (const CaseResult& r : results)
       if (r.exercise == t.exercise) {

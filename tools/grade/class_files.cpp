@@ -47,7 +47,13 @@ check::Totals overall(const Grade& g) {
 
 namespace {
 
-const char* const EXERCISES[] = {"line", "triangle", "circle"};
+// The exercises' names, in the table's order: the columns of every file.
+std::vector<std::string> exerciseNames() {
+  std::vector<std::string> names;
+  for (const check::Shape shape : check::exercises())
+    names.push_back(check::name(shape));
+  return names;
+}
 
 check::Totals totalOf(const Grade& g, const std::string& exercise) {
   for (const check::Totals& t : g.totals)
@@ -63,10 +69,14 @@ std::string fraction(const check::Totals& t) {
 
 std::string gradesCsv(const std::vector<Grade>& grades) {
   std::ostringstream csv;
-  csv << "student,line,triangle,circle,total,status\n";
+  const std::vector<std::string> exercises = exerciseNames();
+  csv << "student";
+  for (const std::string& e : exercises) csv << "," << e;
+  csv << ",total,status\n";
   for (const Grade& g : grades) {
     csv << csvField(g.student.name);
-    for (const char* e : EXERCISES) csv << "," << fraction(totalOf(g, e));
+    for (const std::string& e : exercises)
+      csv << "," << fraction(totalOf(g, e));
     csv << "," << fraction(overall(g)) << "," << statusText(g.status) << "\n";
   }
   return csv.str();
@@ -82,7 +92,7 @@ std::string gradesJson(const std::vector<Grade>& grades) {
          << ", \"status\": \"" << statusText(g.status)
          << "\", \"message\": " << jsonString(g.message)
          << ", \"isolation\": " << jsonString(g.isolation);
-    for (const char* e : EXERCISES) {
+    for (const std::string& e : exerciseNames()) {
       const check::Totals t = totalOf(g, e);
       json << ", \"" << e << "\": {\"passed\": " << t.passed
            << ", \"total\": " << t.total << "}";
@@ -119,7 +129,8 @@ std::string classPage(const std::vector<Grade>& grades) {
   page << pageStart("dotloom-grade: " + std::to_string(grades.size()) +
                     " submissions")
        << "<table>\n<tr><th>student</th>";
-  for (const char* e : EXERCISES) page << "<th>" << e << "</th>";
+  const std::vector<std::string> exercises = exerciseNames();
+  for (const std::string& e : exercises) page << "<th>" << e << "</th>";
   page << "<th>total</th><th class=\"status\">status</th>"
           "<th class=\"status\">isolation</th>"
           "<th class=\"junit\">JUnit</th></tr>\n";
@@ -127,7 +138,7 @@ std::string classPage(const std::vector<Grade>& grades) {
     page << "<tr class=\"" << (g.status == Status::ok ? "ok" : "bad")
          << "\"><td><a href=\"" << htmlText(reportPage(g)) << "\">"
          << htmlText(g.student.name) << "</a></td>";
-    for (const char* e : EXERCISES)
+    for (const std::string& e : exercises)
       page << "<td>" << fraction(totalOf(g, e)) << "</td>";
     page << "<td><b>" << fraction(overall(g))
          << "</b></td><td class=\"status\">" << statusText(g.status);

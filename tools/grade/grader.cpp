@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/exercise/plain_text.h"
+#include "platform/failure.h"
 #include "platform/file_open.h"
 #include "platform/file_write.h"
 #include "platform/programs.h"
@@ -17,7 +19,6 @@
 #include "tools/check/checker.h"
 #include "tools/check/drawing_channel.h"
 #include "tools/check/picture_files.h"
-#include "tools/check/plain_text.h"
 #include "tools/command_line/command_line.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/isolation.h"

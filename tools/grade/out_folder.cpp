@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/failure.h"
 #include "platform/file_write.h"
 
 namespace grade {
@@ -56,7 +57,7 @@ bool ownFile(const std::string& out, const std::string& relative,
   platform::PendingFile file(out + "/" + (folder.empty() ? "" : folder + "/"),
                              0644);
   if (!file.ok() || !file.write(bytes) || !file.replace(path)) {
-    error = "unable to write " + path;
+    error = "unable to write " + path + ": " + platform::lastFailure();
     return false;
   }
   return true;
