@@ -51,11 +51,21 @@ check::Totals overall(const Grade& g);
 // The student's files, relative to the class folder.
 std::string reportPage(const Grade& g);  // students/NAME/report/index.html
 std::string junitFile(const Grade& g);   // students/NAME/junit.xml
+// students/NAME/results.json, with --format gradescope.
+std::string gradescopeFile(const Grade& g);
+
+// Points earned and the most there are, over all cases.
+struct Points {
+  unsigned earned = 0, most = 0;
+};
+Points pointsOf(const Grade& g);
 
 std::string gradesCsv(const std::vector<Grade>& grades);
 std::string gradesJson(const std::vector<Grade>& grades);
 std::string classPage(const std::vector<Grade>& grades);
 std::string buildPage(const Grade& g);
 std::string studentJunit(const Grade& g);
+// Gradescope's results.json for the student.
+std::string studentGradescope(const Grade& g);
 
 }  // namespace grade

@@ -716,7 +716,7 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   write("class/loops.cpp", loopingTriangle());
   const std::string mine = write("hostile.txt",
                                  "line 2 3 40 17\n"
-                                 "no area: triangle 0 0 10 10 20 20\n"
+                                 "3 points, no area: triangle 0 0 10 10 20 20\n"
                                  "triangle 10 10 30 14 16 28\n"
                                  "circle 20 20 6\n");
   // What lies outside --out, which links there lead to.
@@ -732,8 +732,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   ASSERT_EQ(::mkfifo(path("out/grades.csv").c_str(), 0644), 0);
 
   ::alarm(280);  // a FIFO opened would hang
-  const Ran ran = runGrader(path("class") + " --out " + path("out") +
-                            " --cases " + mine + " --student-time 3");
+  const Ran ran =
+      runGrader(path("class") + " --out " + path("out") + " --cases " + mine +
+                " --student-time 3 --format gradescope");
   ::alarm(0);
   ASSERT_EQ(ran.status, 0) << ran.out;
   const std::string csv = read("out/grades.csv");
@@ -752,6 +753,22 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   EXPECT_EQ(row("liar"), "liar,0/1,1/2,0/1,1/4,ok") << csv;
   EXPECT_NE(row("loops").find(",0/2,"), std::string::npos) << csv;
 
+  // Per case, and for an autograder, what the points say.
+  EXPECT_EQ(python(path("out/grades.json"),
+                   "[(s[\"student\"], s[\"points\"], s[\"max_points\"], "
+                   "[c[\"points\"] for c in s[\"cases\"]]) for s in "
+                   "d[\"students\"] if s[\"student\"] in (\"liar\", "
+                   "\"right\")]"),
+            "[('liar', 3, 6, [0, 3, 0, 0]), ('right', 6, 6, [1, 3, 1, 1])]\n");
+  EXPECT_EQ(python(path("out/students/right/results.json"),
+                   "d[\"score\"], [t[\"max_score\"] for t in d[\"tests\"]]"),
+            "6 [1, 3, 1, 1]\n");
+  EXPECT_EQ(python(path("out/students/liar/results.json"), "d[\"score\"]"),
+            "3\n");
+  EXPECT_EQ(python(path("out/students/linker/results.json"),
+                   "d[\"score\"], d[\"output\"][:18]"),
+            "0 not a regular file\n");
+
   // Nothing the grader wrote holds a script, a shadow line or what the
   // noisy student printed beyond its limit; its report holds the start.
   std::string shadowLine;
@@ -764,8 +781,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(bytes.find("<script"), std::string::npos) << entry.path();
-    if (!shadowLine.empty())
+    if (!shadowLine.empty()) {
       EXPECT_EQ(bytes.find(shadowLine), std::string::npos) << entry.path();
+    }
     EXPECT_LT(bytes.size(), 1u << 20) << entry.path();
   }
   EXPECT_NE(read("out/students/noisy/report/index.html").find("xxxxxxxx"),
@@ -784,8 +802,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
 
   // Each student ran as strongly isolated as the machine allows, and said so.
   const bool sandbox = ran.out.find("isolation: sandbox") != std::string::npos;
-  if (::geteuid() == 0)
+  if (::geteuid() == 0) {
     EXPECT_EQ(filesOfOwnIds("/tmp"), std::vector<std::string>{});
+  }
   const std::string page = read("out/index.html");
   for (const char* student : {"right", "noisy", "liar", "loops"})
     EXPECT_NE(page.find(std::string(">") + student + "</a>"),

@@ -477,9 +477,12 @@ bool writeFile(const std::string& out, const std::string& relative,
   return false;
 }
 
-bool writeStudentFiles(const std::string& out, const Grade& g,
-                       std::ostream& err) {
+bool writeStudentFiles(const Options& o, const Grade& g, std::ostream& err) {
+  const std::string& out = o.out;
   if (!writeFile(out, junitFile(g), studentJunit(g), err)) return false;
+  if (o.gradescope &&
+      !writeFile(out, gradescopeFile(g), studentGradescope(g), err))
+    return false;
   return g.reported || writeFile(out, reportPage(g), buildPage(g), err);
 }
 
@@ -597,7 +600,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
 
   bool written = true;
   for (const Grade& g : grades)
-    written = writeStudentFiles(o.out, g, err) && written;
+    written = writeStudentFiles(o, g, err) && written;
   // One file that cannot be written costs only that file.
   for (const auto& [name, bytes] :
        {std::pair<const char*, std::string>{"grades.csv", gradesCsv(grades)},
