@@ -229,6 +229,26 @@ TEST_F(Grade, UsageCaseFileAndKitErrors) {
                                                         << ran.out;
   }
   EXPECT_FALSE(std::filesystem::exists(path("out/build"))) << "nothing built";
+
+  // A case file the grader could write is refused before anything is,
+  // and kept as it was, however --out names it.
+  std::filesystem::create_directories(path("out/cases"));
+  const std::string inOut = write("out/cases/mine.txt", read("mine.txt"));
+  for (const std::string& given :
+       {inOut, path("out/cases/../cases/mine.txt"), path("out")}) {
+    const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                              " --cases " + given);
+    EXPECT_EQ(ran.status, 2) << given;
+    EXPECT_NE(ran.out.find("lies in --out"), std::string::npos) << ran.out;
+  }
+  EXPECT_EQ(read("out/cases/mine.txt"), read("mine.txt"));
+  EXPECT_FALSE(std::filesystem::exists(path("out/build"))) << "nothing built";
+  for (const std::string isolation : {"own-user", "bogus"}) {
+    const Ran ran = runGrader(
+        path("class") + " --out " + path("out") + " --isolation " + isolation +
+        (isolation == "own-user" ? " --user nobody" : ""));
+    EXPECT_EQ(ran.status, 2) << isolation << ran.out;
+  }
 }
 
 // Under root, the students' code runs as nobody, or as an id of its own:
