@@ -311,9 +311,11 @@ TEST(CheckOptions, BadFormatsAndOutputs) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: "), std::string::npos);
   }
-  EXPECT_NE(checkWith({"--format", "xml"}, drawExpected)
-                .err.find("unknown format \"xml\" (text, json, junit, tap)"),
-            std::string::npos);
+  EXPECT_NE(
+      checkWith({"--format", "xml"}, drawExpected)
+          .err.find(
+              "unknown format \"xml\" (text, json, junit, tap, gradescope)"),
+      std::string::npos);
 }
 
 // A file the checker reads is never one it writes: the report replaces
