@@ -12,7 +12,8 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return lineReason(a[0], a[1], a[2], a[3], p, written);
-     }},
+     },
+     nullptr},
     {Shape::rectangle, "rectangle", 4, false, false,
      [](const int* a) { return expectRectangle(a[0], a[1], a[2], a[3]); },
      [](const int* a, const Point& p) {
@@ -20,7 +21,8 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return rectangleReason(a[0], a[1], a[2], a[3], p, written);
-     }},
+     },
+     [](const int* a) { return rectangleRuns(a[0], a[1], a[2], a[3]); }},
     {Shape::triangle, "triangle", 6, true, false,
      [](const int* a) {
        return expectTriangle(a[0], a[1], a[2], a[3], a[4], a[5]);
@@ -30,6 +32,9 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return triangleReason(a[0], a[1], a[2], a[3], a[4], a[5], p, written);
+     },
+     [](const int* a) {
+       return triangleRuns(a[0], a[1], a[2], a[3], a[4], a[5]);
      }},
     {Shape::circle, "circle", 3, true, true,
      [](const int* a) { return expectCircle(a[0], a[1], a[2]); },
@@ -38,7 +43,8 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return circleReason(a[0], a[1], a[2], p, written);
-     }},
+     },
+     nullptr},
 };
 
 const Primitive& primitive(Shape shape) {

@@ -32,6 +32,10 @@ struct Primitive {
   Expectation (*expect)(const int* args);
   bool (*covers)(const int* args, const Point& p);
   Reason (*reason)(const int* args, const Point& p, bool written);
+  // Where every pixel written is one slot of its own (rectangles,
+  // triangles): the same pixels as one run a row (rules.h), for pictures
+  // of many large ones. Null for the others, whose slots may hold two.
+  std::vector<Run> (*runs)(const int* args);
 };
 
 constexpr std::size_t PRIMITIVE_COUNT = 4;
