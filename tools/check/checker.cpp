@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/exercise/plain_text.h"
+#include "platform/failure.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
@@ -50,7 +51,7 @@ bool readCaseFile(const std::string& name, std::string& text,
   text.resize(file.size());
   if (!file.ok() ||
       !file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) {
-    error = "unable to read " + name;
+    error = "unable to read " + name + ": " + platform::lastFailure();
     return false;
   }
   return true;
@@ -255,7 +256,8 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       break;
   }
   if (o.toFile && !platform::replaceFile(o.output, buffer.str())) {
-    err << "dotloom-check: unable to write " << printable(o.output) << "\n";
+    err << "dotloom-check: unable to write " << printable(o.output) << ": "
+        << printable(platform::lastFailure()) << "\n";
     return 2;
   }
   if (!streaming && !o.toFile) out << buffer.str();

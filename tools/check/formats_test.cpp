@@ -360,12 +360,16 @@ TEST_F(Formats, OutputNeverReplacesAFileItReads) {
 
 // A file that cannot be written is an error, whatever the verdict.
 TEST_F(Formats, UnwritableOutputIsAnError) {
-  for (const std::string& output :
-       {path(""), path("no/such/folder/r.json"), std::string("/dev/null")}) {
+  const std::pair<std::string, std::string> outputs[] = {
+      {path(""), "a folder, not a file"},
+      {path("no/such/folder/r.json"), "No such file or directory"},
+      {"/dev/null", "not a regular file (a device, FIFO or socket)"}};
+  for (const auto& [output, why] : outputs) {
     const Checked run = checkWith(
         {"circle", "--format", "json", "--output", output}, drawExpected);
     EXPECT_EQ(run.status, 2) << output;
-    EXPECT_EQ(run.err, "dotloom-check: unable to write " + output + "\n");
+    EXPECT_EQ(run.err,
+              "dotloom-check: unable to write " + output + ": " + why + "\n");
   }
 }
 
@@ -412,7 +416,7 @@ TEST_F(Formats, EveryCaseFileRunsInOrderAndEveryBadLineIsReported) {
   EXPECT_EQ(run.err, bad + ":1: unknown primitive \"lin\"\n" + bad +
                          ":3: line takes 4 numbers, not 1\n"
                          "dotloom-check: unable to read " +
-                         path("none.txt") + "\n");
+                         path("none.txt") + ": No such file or directory\n");
 }
 
 TEST(CheckPictures, SafeStemsAndTheirCollisions) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/exercise/plain_text.h"
+#include "platform/failure.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/check/checker.h"
@@ -147,7 +148,8 @@ bool prepareCases(const Options& o, ClassCases& c, std::ostream& err) {
     text << in.rdbuf();
     if (!platform::replaceFile(c.folder + "/" + copy, text.str())) {
       err << "dotloom-grade: unable to write "
-          << check::printable(c.folder + "/" + copy) << "\n";
+          << check::printable(c.folder + "/" + copy) << ": "
+          << check::printable(platform::lastFailure()) << "\n";
       return false;
     }
     // The copy is what the checker reads, under the name it is given.
@@ -271,7 +273,8 @@ Grade gradeOne(const Class& k, const Student& s,
 bool writeFile(const std::string& path, const std::string& bytes,
                std::ostream& err) {
   if (platform::replaceFile(path, bytes)) return true;
-  err << "dotloom-grade: unable to write " << check::printable(path) << "\n";
+  err << "dotloom-grade: unable to write " << check::printable(path) << ": "
+      << check::printable(platform::lastFailure()) << "\n";
   return false;
 }
 

@@ -21,7 +21,9 @@
 #include "common/record/write_record.h"
 #include "common/util.h"
 #include "dotloom/scenes.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/command_line/command_line.h"
@@ -207,14 +209,15 @@ Image present(const Image& image, unsigned zoom) {
   return out;
 }
 
-// Replaces a regular file only, never a device or a folder. The name goes
-// to the writer as given: as a path value it would lose a trailing "/",
-// which makes it a folder's.
-bool save(const Image& image, const std::string& name) {
+// Replaces a regular file only, never a device or a folder: "" when
+// saved, else why not. The name goes to the writer as given: as a path
+// value it would lose a trailing "/", which makes it a folder's.
+std::string save(const Image& image, const std::string& name) {
   try {
-    return platform::replaceFile(name, image.toPng());
-  } catch (const std::runtime_error&) {
-    return false;
+    if (platform::replaceFile(name, image.toPng())) return "";
+    return platform::lastFailure();
+  } catch (const std::runtime_error& e) {
+    return e.what();
   }
 }
 
@@ -257,7 +260,8 @@ int main(int argc, char** argv) {
   // signal ending the program.
   platform::ignoreFileSizeSignal();
   platform::useUtf8Console();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> all = platform::arguments(argc, argv);
+  const std::vector<std::string> args(all.begin() + 1, all.end());
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(USAGE, stdout);
     return flushed("help");
@@ -287,10 +291,11 @@ int main(int argc, char** argv) {
     options.scene->draw(image);
   }
   progress.step("writing the file");
-  const bool saved = save(present(image, options.zoom), options.output);
+  const std::string why = save(present(image, options.zoom), options.output);
   progress.done();
-  if (!saved) {
-    std::fprintf(stderr, "unable to save %s\n", options.output.c_str());
+  if (!why.empty()) {
+    std::fprintf(stderr, "unable to save %s: %s\n", options.output.c_str(),
+                 why.c_str());
     return 1;
   }
   return 0;
