@@ -81,7 +81,7 @@ void drawCall(const WriteRecord& record, std::size_t c, Band& band) {
         band.addRun(run.x0, run.x1, run.y, index);
       return;
     }
-    // A tie's lower pixel is its first.
+    // A tie's pixel toward the end point is its first.
     for (const check::Slot& slot : definition->expect(call.args))
       band.add(slot.front().x, slot.front().y, index);
     return;
