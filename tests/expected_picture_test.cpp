@@ -234,7 +234,11 @@ TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
       if (i % 3 == 1) rast.line(x, y, (x * 7) % 63, (y * 5) % 47);
       if (i % 3 == 2) rast.circle(x + 6, y + 6, i % 6);
     }
-    rast.circle(3, 2, 4);
+    // Its definition reaches past the bottom and the left edge; the
+    // record holds one pixel of it.
+    const rgba8 ink{0, 0, 0, 255};
+    record.call(image, "circle", {3, 2, 4}, ink);
+    record.write(image, 3, 3, 6, ink);
   }
   const ExpectedPicture one(record, 1);
   EXPECT_GT(one.outside(), 0u);
