@@ -721,6 +721,7 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
             "      if (it->path().filename() == \"index.html\")\n"
             "        std::ofstream(it->path(), std::ios::app) << "
             "\"<script>alert(1)</script>\";\n"
+            "  std::ofstream(\"/tmp/noisy-was-here\") << 1;\n"
             "  static char line[1 << 16];\n"
             "  for (char& c : line) c = 'x';\n"
             "  for (int i = 0; i < 1600; ++i) std::fwrite(line, 1, sizeof "
@@ -750,11 +751,17 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   fs::create_symlink(path("outside/file"),
                      path("out/students/empty/junit.xml"));
   ASSERT_EQ(::mkfifo(path("out/grades.csv").c_str(), 0644), 0);
+  fs::create_directories(path("out/build/noisy"));
+  fs::create_directory_symlink(path("outside/folder"),
+                               path("out/build/noisy/common"));
+  fs::create_directories(path("out/build/right"));
+  ASSERT_EQ(::mkfifo(path("out/build/right/stamp").c_str(), 0644), 0);
 
   ::alarm(280);  // a FIFO opened would hang
-  const Ran ran =
-      runGrader(path("class") + " --out " + path("out") + " --cases " + mine +
-                " --student-time 3 --format gradescope");
+  fs::create_directories(path("tmp"));
+  const Ran ran = runGrader("TMPDIR=" + path("tmp") + " " + path("class") +
+                            " --out " + path("out") + " --cases " + mine +
+                            " --student-time 3 --format gradescope");
   ::alarm(0);
   ASSERT_EQ(ran.status, 0) << ran.out;
   const std::string csv = read("out/grades.csv");
@@ -822,8 +829,14 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
 
   // Each student ran as strongly isolated as the machine allows, and said so.
   const bool sandbox = ran.out.find("isolation: sandbox") != std::string::npos;
+  // Its scratch folders are gone, and what a student's id left in /tmp
+  // (other graders' scratch folders aside).
+  EXPECT_TRUE(fs::is_empty(path("tmp")));
   if (::geteuid() == 0) {
-    EXPECT_EQ(filesOfOwnIds("/tmp"), std::vector<std::string>{});
+    std::vector<std::string> left;
+    for (const std::string& file : filesOfOwnIds("/tmp"))
+      if (file.rfind("/tmp/dotloom-grade-", 0) != 0) left.push_back(file);
+    EXPECT_EQ(left, std::vector<std::string>{});
   }
   const std::string page = read("out/index.html");
   for (const char* student : {"right", "noisy", "liar", "loops"})

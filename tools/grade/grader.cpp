@@ -443,7 +443,7 @@ Grade gradeOne(const Class& k, const Student& s,
     g.status =
         source.notRegular ? Status::notRegularFile : Status::doesNotCompile;
     g.message = source.refused;
-  } else if (!ownFolder(out, build, error) ||
+  } else if (!ownFolder(out, build + "/common", error) ||
              !freshFolder(out, report, error)) {
     g.message = error;
   } else {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/file_open.h"
@@ -32,7 +31,12 @@ std::string fnv1a(const std::string& bytes) {
 // source with the same kit.
 bool lastBuild(const std::string& folder, const std::string& stamp,
                Build& build) {
-  std::ifstream in(folder + "/stamp", std::ios::binary);
+  // Only a regular file is read: nothing in the folder is followed.
+  std::string bytes;
+  if (platform::readBelow(folder, "stamp", 2 * MAX_LOG, bytes) !=
+      platform::Below::file)
+    return false;
+  std::istringstream in(bytes);
   std::string hash, status;
   if (!std::getline(in, hash) || hash != stamp || !std::getline(in, status) ||
       !std::getline(in, build.firstError))
@@ -45,6 +49,14 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
   build.checker = folder + "/" + PROGRAM;
   std::error_code code;
   return status != "ok" || std::filesystem::exists(build.checker, code);
+}
+
+// Writes `bytes` as `folder`/`name` in place of whatever has the name, a
+// link included, which is replaced and never followed.
+bool putFile(const std::string& folder, const std::string& name,
+             const std::string& bytes) {
+  platform::PendingFile file(folder + "/", 0644);
+  return file.ok() && file.write(bytes) && file.replace(folder + "/" + name);
 }
 
 }  // namespace
@@ -123,8 +135,7 @@ Build buildStudent(const Kit& kit, const std::string& text,
   }
   build = Build{};
   // Where the unit's #include "common/rasterizer2d.cpp" finds it.
-  if (code ||
-      !platform::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
+  if (code || !putFile(folder + "/common", "rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
   }
@@ -201,9 +212,9 @@ Build buildStudent(const Kit& kit, const std::string& text,
   }
   // A build that ran out of time is tried again next time.
   if (build.status != Build::timedOut)
-    platform::replaceFile(folder + "/stamp",
-                          stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
-                              build.firstError + "\n" + build.log);
+    putFile(folder, "stamp",
+            stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
+                build.firstError + "\n" + build.log);
   return build;
 }
 
