@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -13,7 +14,8 @@ namespace grade {
 
 namespace {
 
-const char* const STATUS_WORDS[] = {"ok", "does-not-compile", "timed-out"};
+const char* const STATUS_WORDS[] = {"ok", "does-not-compile", "timed-out",
+                                    "uses-definitions"};
 
 std::string fnv1a(const std::string& bytes) {
   std::uint64_t hash = 1469598103934665603ull;
@@ -44,7 +46,7 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
   std::ostringstream log;
   log << in.rdbuf();
   build.log = log.str();
-  for (int s = 0; s < 3; ++s)
+  for (int s = 0; s < 4; ++s)
     if (status == STATUS_WORDS[s]) build.status = Build::Status(s);
   build.checker = folder + "/" + PROGRAM;
   std::error_code code;
@@ -98,6 +100,18 @@ std::string withoutFolder(std::string text, const std::string& folder) {
   for (std::size_t at; (at = text.find(folder + "/")) != std::string::npos;)
     text.erase(at, folder.size() + 1);
   return text;
+}
+
+std::string definitionUsed(const std::string& symbols) {
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t name = line.find(" U ");
+    if (name == std::string::npos) continue;
+    for (const char* definitions : {"check::", "ExpectedPicture", "Difference"})
+      if (line.compare(name + 3, std::strlen(definitions), definitions) == 0)
+        return line.substr(name + 3);
+  }
+  return "";
 }
 
 std::string firstError(const std::string& log) {
@@ -187,6 +201,26 @@ Build buildStudent(const Kit& kit, const std::string& text,
       break;
     }
     build.status = Build::ok;
+    if (step != &compile) continue;
+    // What the object needs from the kit: never the judge's own pixels.
+    platform::ChildLimits look = limits;
+    look.outputLimit = MAX_LOG;
+    const platform::ChildResult symbols =
+        platform::run(scratch.wrap({"nm", "-u", "-C", "rasterizer2d.o"}),
+                      scratch.folder, look, user, {scratch.environment, {}});
+    const std::string used = definitionUsed(symbols.output);
+    if (symbols.end != End::Exited || symbols.status != 0) {
+      build.status = Build::doesNotCompile;
+      build.firstError = "unable to list the compiled file's symbols (nm)";
+      break;
+    }
+    if (!used.empty()) {
+      build.status = Build::usesDefinitions;
+      build.firstError = "it calls " + used +
+                         ", the judge's own: a primitive draws its pixels "
+                         "itself";
+      break;
+    }
   }
   if (build.log.size() > MAX_LOG) {
     build.log.resize(MAX_LOG);
