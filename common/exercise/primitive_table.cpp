@@ -29,7 +29,7 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      [](const int* a, const Point& p, bool written) {
        return lineReason(a[0], a[1], a[2], a[3], p, written);
      },
-     ends,
+     ends, nullptr,
      [](Rasterizer2D& r, const int* a) { r.line(a[0], a[1], a[2], a[3]); }},
     {Shape::rectangle, "rectangle", 4, false, false,
      [](const int* a) { return expectRectangle(a[0], a[1], a[2], a[3]); },
@@ -39,7 +39,7 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      [](const int* a, const Point& p, bool written) {
        return rectangleReason(a[0], a[1], a[2], a[3], p, written);
      },
-     ends,
+     ends, [](const int* a) { return rectangleRuns(a[0], a[1], a[2], a[3]); },
      [](Rasterizer2D& r, const int* a) {
        r.rectangle(a[0], a[1], a[2], a[3]);
      }},
@@ -55,6 +55,9 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a) {
        return around({a[0], a[2], a[4]}, {a[1], a[3], a[5]});
+     },
+     [](const int* a) {
+       return triangleRuns(a[0], a[1], a[2], a[3], a[4], a[5]);
      },
      [](Rasterizer2D& r, const int* a) {
        r.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
@@ -75,6 +78,7 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
        return around({clamped(a[0] - r), clamped(a[0] + r)},
                      {clamped(a[1] - r), clamped(a[1] + r)});
      },
+     nullptr,
      [](Rasterizer2D& r, const int* a) { r.circle(a[0], a[1], a[2]); }},
 };
 
