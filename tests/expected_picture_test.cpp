@@ -65,12 +65,13 @@ using ascii::same;
 }  // namespace
 
 // The calls are drawn by the definitions, not by what was written: a line
-// that wrote one pixel, a triangle that wrote its box, a circle's octant.
+// that wrote one pixel (its ties, drawn toward its end point (0, 0), to
+// the left), a triangle that wrote its box, a circle's octant.
 // A rectangle is its box; writes that named no call stay as written.
 TEST(ExpectedPicture, DrawsEachCallByItsDefinition) {
   Image image(13, 9);
   Recorder r(image);
-  r.call("line", {0, 0, 4, 8}, {{0, 0}})
+  r.call("line", {4, 8, 0, 0}, {{4, 8}})
       .call("triangle", {6, 0, 12, 0, 6, 4}, {{6, 0}, {7, 0}})
       .call("circle", {9, 6, 2}, {})
       .call("rectangle", {2, 7, 3, 8}, {});
@@ -97,8 +98,8 @@ TEST(ExpectedPicture, DrawsEachCallByItsDefinition) {
 
 // Half-way between two pixels either is right, and the difference marks
 // neither; the expected picture, which depends on nothing but the calls,
-// draws the lower one, whichever the call wrote.
-TEST(ExpectedPicture, TiesGoToTheLowerPixelAndCountForNeither) {
+// draws the one toward the end point, whichever the call wrote.
+TEST(ExpectedPicture, TiesGoTowardTheEndPointAndCountForNeither) {
   Image image(5, 5);
   // line(0, 0, 4, 1) passes half-way at x = 2, line(0, 0, 1, 4) at y = 2.
   Recorder upper(image), lower(image);
@@ -109,9 +110,33 @@ TEST(ExpectedPicture, TiesGoToTheLowerPixelAndCountForNeither) {
   for (const Recorder* r : {&upper, &lower}) {
     EXPECT_TRUE(
         ascii::matchesRows(ExpectedPicture(r->record()).image(),
-                           {".#...", ".#...", "#....", "#..##", "###.."}));
+                           {".#...", ".#...", ".#...", "#.###", "##..."}));
     const Difference d(r->record(), WriteHistory(r->record()));
     EXPECT_EQ(d.missing() + d.extra() + d.twice(), 0u) << shown(marks(d));
+  }
+}
+
+// Where a rectangle covers a pixel of a line, the line has the pixel only
+// when it is written beyond the rectangle's share: a tie is the line's
+// other pixel then, and a hole in the line stays missing.
+TEST(Difference, ALinesPixelIsItsOwnBeyondWhatARectangleWrites) {
+  const struct {
+    std::vector<Pixel> line;
+    const char* marks;
+  } drawn[] = {
+      // line(0, 0, 4, 1) passes half-way at x = 2; the rectangle is (2, 0).
+      {{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}, "..###|###.."},
+      {{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}, "...##|###.."},
+      {{{0, 0}, {1, 0}, {3, 1}, {4, 1}}, "..?##|###.."},
+  };
+  for (const auto& d : drawn) {
+    Image image(5, 2);
+    Recorder r(image);
+    r.call("rectangle", {2, 0, 2, 0}, {{2, 0}})
+        .call("line", {0, 0, 4, 1}, d.line);
+    const Difference diff(r.record(), WriteHistory(r.record()));
+    const std::vector<std::string> rows = marks(diff);
+    EXPECT_EQ(rows.at(0) + "|" + rows.at(1), d.marks) << shown(rows);
   }
 }
 

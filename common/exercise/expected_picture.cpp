@@ -53,7 +53,7 @@ void drawCall(const WriteRecord& record, std::size_t c, Share& share) {
   const WriteRecord::Call& call = record.calls()[c];
   const std::uint32_t index = std::uint32_t(c);
   if (const check::Primitive* definition = definitionOf(call)) {
-    // A tie's lower pixel is its first.
+    // A tie's pixel toward the end point is its first.
     for (const check::Slot& slot : definition->expect(call.args))
       share.add(slot.front().x, slot.front().y, index);
     return;

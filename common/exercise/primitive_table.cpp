@@ -1,8 +1,23 @@
 #include "common/exercise/primitive_table.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
 #include "common/image.h"
 
 namespace check {
+
+namespace {
+
+Box around(std::initializer_list<int> xs, std::initializer_list<int> ys) {
+  return {std::min(xs), std::min(ys), std::max(xs), std::max(ys)};
+}
+
+Box ends(const int* a) { return around({a[0], a[2]}, {a[1], a[3]}); }
+
+}  // namespace
 
 const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
     {Shape::line, "line", 4, true, true,
@@ -12,7 +27,8 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return lineReason(a[0], a[1], a[2], a[3], p, written);
-     }},
+     },
+     ends},
     {Shape::rectangle, "rectangle", 4, false, false,
      [](const int* a) { return expectRectangle(a[0], a[1], a[2], a[3]); },
      [](const int* a, const Point& p) {
@@ -20,7 +36,8 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return rectangleReason(a[0], a[1], a[2], a[3], p, written);
-     }},
+     },
+     ends},
     {Shape::triangle, "triangle", 6, true, false,
      [](const int* a) {
        return expectTriangle(a[0], a[1], a[2], a[3], a[4], a[5]);
@@ -30,6 +47,14 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return triangleReason(a[0], a[1], a[2], a[3], a[4], a[5], p, written);
+     },
+     [](const int* a) {
+       // One of no area explains any pixel written: it writes none.
+       using i64 = std::int64_t;
+       if ((i64(a[2]) - a[0]) * (i64(a[5]) - a[1]) ==
+           (i64(a[3]) - a[1]) * (i64(a[4]) - a[0]))
+         return Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+       return around({a[0], a[2], a[4]}, {a[1], a[3], a[5]});
      }},
     {Shape::circle, "circle", 3, true, true,
      [](const int* a) { return expectCircle(a[0], a[1], a[2]); },
@@ -38,6 +63,14 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return circleReason(a[0], a[1], a[2], p, written);
+     },
+     [](const int* a) {
+       const auto clamped = [](std::int64_t v) {
+         return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+       };
+       const std::int64_t r = std::abs(std::int64_t(a[2]));
+       return around({clamped(a[0] - r), clamped(a[0] + r)},
+                     {clamped(a[1] - r), clamped(a[1] + r)});
      }},
 };
 

@@ -16,6 +16,14 @@ namespace check {
 
 enum class Shape { line, rectangle, triangle, circle };
 
+// The pixels from (x0, y0) to (x1, y1), both corners included.
+struct Box {
+  int x0, y0, x1, y1;
+  bool holds(const Point& p) const {
+    return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1;
+  }
+};
+
 struct Primitive {
   Shape shape;
   const char* name;      // "line"
@@ -32,6 +40,9 @@ struct Primitive {
   Expectation (*expect)(const int* args);
   bool (*covers)(const int* args, const Point& p);
   Reason (*reason)(const int* args, const Point& p, bool written);
+  // A box that holds every pixel it covers and every pixel its reason puts
+  // at distance 0, so that a pixel outside it need not be asked about.
+  Box (*bounds)(const int* args);
 };
 
 constexpr std::size_t PRIMITIVE_COUNT = 4;

@@ -122,7 +122,9 @@ Expectation expectLine(int x0, int y0, int x1, int y1) {
       slots.emplace_back(f.at(u, f.v0 + below));
     else if (2 * rest > den)
       slots.emplace_back(f.at(u, f.v0 + below + 1));
-    else  // exactly half-way
+    else if (f.dv > 0)  // exactly half-way: the step toward the end first
+      slots.emplace_back(f.at(u, f.v0 + below + 1), f.at(u, f.v0 + below));
+    else
       slots.emplace_back(f.at(u, f.v0 + below), f.at(u, f.v0 + below + 1));
   }
   return slots;

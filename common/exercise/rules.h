@@ -24,9 +24,10 @@ bool operator<(const Point& a, const Point& b);
 std::string text(const Point& p);
 
 // One pixel, or two where either is right (a line passing exactly
-// half-way between them, the lower row or column first: the one the
-// expected picture draws); a correct primitive writes exactly one pixel of
-// every slot and no pixel outside the slots.
+// half-way between them); a correct primitive writes exactly one pixel of
+// every slot and no pixel outside the slots. Of a tie the first is the one
+// a step toward the end point reaches, the midpoint line's diagonal step
+// on a tie, which the expected picture draws.
 class Slot {
  public:
   Slot(Point only) : m_pixels{only, only}, m_size(1) {}

@@ -330,7 +330,7 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        "pixel (2, 2): 2 is not the nearest row to the ideal line (1.0)"},
       {"line 0 0 4 2",
        {"...##", ".###.", "##..."},
-       "pixel (1, 1): one pixel per column; where the ideal line passes "
+       "pixel (1, 0): one pixel per column; where the ideal line passes "
        "half-way (0.5), either row is right, not both"},
       {"line 1 0 2 4",
        {"..#", "..#", "...", ".#.", ".#."},
@@ -539,6 +539,33 @@ TEST(CheckCases, FileCasesAndComments) {
   EXPECT_EQ(file.cases[1].label, "mine.txt:4");
   EXPECT_EQ(describe(file.cases[1]), "triangle(0, 0, 30, 0, 0, 20)");
   EXPECT_EQ(describe(file.cases[2]), "circle(20, 20, 9)");
+}
+
+// A case is worth one point unless its line says more (or none); a name
+// that only starts with a number is still a name.
+TEST(CheckCases, PointsOfACase) {
+  const CaseFile file = parseCases(
+      "3 points, shared diagonal: triangle 0 0 9 0 0 9; triangle 9 0 9 9 0 9\n"
+      "1 point, line 2 3 40 17\n"
+      " 0 points , circle 20 20 9\n"
+      "3 points: line 1 1 5 5\n"
+      "line 2 2 6 6\n",
+      "mine.txt");
+  ASSERT_TRUE(file.errors.empty()) << file.errors.at(0);
+  ASSERT_EQ(file.cases.size(), 5u);
+  const std::vector<std::pair<std::string, unsigned>> expected = {
+      {"shared diagonal", 3},
+      {"mine.txt:2", 1},
+      {"mine.txt:3", 0},
+      {"3 points", 1},
+      {"mine.txt:5", 1}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(file.cases[i].label, expected[i].first);
+    EXPECT_EQ(file.cases[i].points, expected[i].second) << i;
+  }
+  EXPECT_EQ(
+      parseCases("1001 points, line 1 1 5 5\n", "mine.txt").errors,
+      std::vector<std::string>{"mine.txt:1: a case is worth 0 to 1000 points"});
 }
 
 TEST(CheckCases, BadLinesNameTheFileAndLine) {

@@ -111,9 +111,11 @@ TEST(CheckEscape, TerminalAndTapLines) {
 // xmllint and Python.
 TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
   const std::string json = path("r.json"), junit = path("r.xml"),
-                    tap = path("r.tap");
-  for (const auto& [format, file] :
-       {std::pair{"json", json}, {"junit", junit}, {"tap", tap}}) {
+                    tap = path("r.tap"), gradescope = path("results.json");
+  for (const auto& [format, file] : {std::pair{"json", json},
+                                     {"junit", junit},
+                                     {"tap", tap},
+                                     {"gradescope", gradescope}}) {
     const Checked run = checkWith(
         {"line", "--format", format, "--output", file}, drawAllButTheEnd);
     EXPECT_EQ(run.status, 1) << format << run.err;
@@ -133,7 +135,8 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
                 ", 'total': " + all + "}]\n");
   EXPECT_EQ(python(json, "d[\"cases\"][1]"),
             "{'exercise': 'line', 'name': 'line octant 2', 'calls': "
-            "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'missing': 1, "
+            "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'points': 0, "
+            "'max_points': 1, 'missing': 1, "
             "'extra': 0, 'written_twice': 0, 'first_missing': {'x': 13, 'y': "
             "19}, 'first_extra': None, 'first_written_twice': None, "
             "'message': 'end point (13, 19) not written'}\n");
@@ -164,6 +167,20 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
       << text;
   const std::string last = "# 1 passed, " + failed + " failed\n";
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
+
+  // Gradescope's fields, of the types its autograder documents.
+  EXPECT_EQ(python(gradescope,
+                   "d[\"score\"], len(d[\"tests\"]), "
+                   "all(set(t) == {\"name\", \"score\", \"max_score\", "
+                   "\"status\", \"output\"} and type(t[\"score\"]) is int "
+                   "and type(t[\"max_score\"]) is int and t[\"status\"] in "
+                   "(\"passed\", \"failed\") and type(t[\"name\"]) is str and "
+                   "type(t[\"output\"]) is str for t in d[\"tests\"])"),
+            "1 " + all + " True\n");
+  EXPECT_EQ(python(gradescope, "d[\"tests\"][1]"),
+            "{'name': 'line: line octant 2', 'score': 0, 'max_score': 1, "
+            "'status': 'failed', 'output': 'line(10, 10, 13, 19): end point "
+            "(13, 19) not written'}\n");
 }
 
 // A primitive's exception text reaches the message as it is: control
@@ -294,9 +311,11 @@ TEST(CheckOptions, BadFormatsAndOutputs) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: "), std::string::npos);
   }
-  EXPECT_NE(checkWith({"--format", "xml"}, drawExpected)
-                .err.find("unknown format \"xml\" (text, json, junit, tap)"),
-            std::string::npos);
+  EXPECT_NE(
+      checkWith({"--format", "xml"}, drawExpected)
+          .err.find(
+              "unknown format \"xml\" (text, json, junit, tap, gradescope)"),
+      std::string::npos);
 }
 
 // A file the checker reads is never one it writes: the report replaces

@@ -9,7 +9,7 @@
 #include "tools/grade/grader.h"
 
 int main(int argc, char** argv) {
-  platform::killProgramsOnSignals();
+  platform::killProgramsOnSignals(grade::removeScratch);
   const std::vector<std::string> args = platform::arguments(argc, argv);
   return grade::runGrader({args.begin() + 1, args.end()}, std::cout, std::cerr);
 }

@@ -224,7 +224,7 @@ int flushed(const char* what) {
 
 // The scene's calls, recorded as the window records them, drawn by the
 // definitions as the window's expected picture draws them (a tie between
-// two pixels to the lower), so that nothing of the primitives built in
+// two pixels toward the end point), so that nothing of the primitives built in
 // shows.
 bool drawExpected(const Scene& scene, Image& image) {
   WriteRecord record(image);
