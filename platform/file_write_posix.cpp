@@ -93,8 +93,10 @@ PendingFile::PendingFile(const std::string& folder, unsigned mode,
     file = ::open(folder.empty() ? "." : folder.c_str(),
                   O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     m_unnamed = file >= 0;
-    // Other failures (a folder that is gone) fail the named way alike.
-    named = file < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
+    // Where it fails the named way is tried: it works where O_TMPFILE is
+    // not supported, and elsewhere fails with the plain reason (a folder
+    // that is gone refuses O_TMPFILE as "Operation not permitted").
+    named = file < 0;
   }
 #else
   (void)naming;
