@@ -7,7 +7,7 @@ include(CMakePackageConfigHelpers)
 
 set(DOTLOOM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dotloom)
 
-install(TARGETS dotloom_platform dotloom_core dotloom_window
+install(TARGETS dotloom_platform dotloom_base dotloom_core dotloom_window
   EXPORT dotloomTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 )

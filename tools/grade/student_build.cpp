@@ -120,7 +120,7 @@ Build buildStudent(const Kit& kit, const std::string& text,
   build = Build{};
   std::filesystem::create_directories(folder + "/out", code);
   std::filesystem::create_directories(folder + "/common", code);
-  // Where the unit's #include "common/rasterizer2d.cpp" finds it.
+  // Under its name in the project, as the compiler's messages show it.
   if (code ||
       !platform::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
@@ -139,8 +139,9 @@ Build buildStudent(const Kit& kit, const std::string& text,
   compile.insert(compile.end(), kit.compileFlags.begin(),
                  kit.compileFlags.end());
   std::vector<std::string> link = compile;
-  compile.insert(compile.end(), {"-I", folder, "-I", kit.include, "-c",
-                                 kit.unit, "-o", "out/rasterizer2d.o"});
+  compile.insert(compile.end(),
+                 {"-I", kit.include, "-c", "common/rasterizer2d.cpp", "-o",
+                  "out/rasterizer2d.o"});
   link.insert(link.end(), kit.linkFlags.begin(), kit.linkFlags.end());
   link.push_back("out/rasterizer2d.o");
   link.push_back(kit.archive);
