@@ -315,7 +315,7 @@ std::size_t WriteRecord::callOfStep(std::uint64_t step) const {
 }
 
 std::uint64_t WriteRecord::stepEndOf(std::size_t call) const {
-  return call + 1 < m_calls.size() ? m_calls[call + 1].firstStep : m_steps;
+  return call + 1 < m_calls.size() ? m_calls[call + 1].firstStep : steps();
 }
 
 std::string WriteRecord::text(const Call& call) {
