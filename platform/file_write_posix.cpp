@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/file_write.h"
 
 namespace platform {
@@ -53,6 +55,32 @@ bool setOwnerAndMode(int file, const struct stat& status, bool changeOwner) {
   return ::fchmod(file, status.st_mode & 07777) == 0;
 }
 
+// Moves `from` to `to` unless `to` exists, for file systems that give a
+// file one name only (FAT, exFAT), where link() fails; -1 with ENOTSUP
+// where the system has no such move.
+int renameIfFree(const char* from, const char* to) {
+#if defined(__APPLE__)
+  return ::renamex_np(from, to, RENAME_EXCL);
+#elif defined(__linux__) && defined(RENAME_NOREPLACE)
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOTSUP;
+  return -1;
+#endif
+}
+
+// Forces the file's bytes to the disk itself: macOS's fsync leaves them
+// in the drive's cache.
+bool flushToDisk(int file) {
+#ifdef F_FULLFSYNC
+  if (::fcntl(file, F_FULLFSYNC) == 0) return true;
+    // File systems that do not know it (network shares) have fsync.
+#endif
+  return ::fsync(file) == 0;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(const std::string& folder, unsigned mode,
@@ -65,8 +93,10 @@ PendingFile::PendingFile(const std::string& folder, unsigned mode,
     file = ::open(folder.empty() ? "." : folder.c_str(),
                   O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     m_unnamed = file >= 0;
-    // Other failures (a folder that is gone) fail the named way alike.
-    named = file < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
+    // Where it fails the named way is tried: it works where O_TMPFILE is
+    // not supported, and elsewhere fails with the plain reason (a folder
+    // that is gone refuses O_TMPFILE as "Operation not permitted").
+    named = file < 0;
   }
 #else
   (void)naming;
@@ -78,7 +108,10 @@ PendingFile::PendingFile(const std::string& folder, unsigned mode,
                   mode);
     if (file < 0 && errno != EEXIST) break;
   }
-  if (file < 0) m_temporary.clear();
+  if (file < 0) {
+    failed();
+    m_temporary.clear();
+  }
   m_file = file;
 }
 
@@ -93,10 +126,11 @@ bool PendingFile::write(const std::string& bytes) {
     const ssize_t n =
         ::write(fd(m_file), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return failed();
+    if (n == 0) return failed("nothing written");
     done += std::size_t(n);
   }
-  return ::fsync(fd(m_file)) == 0;
+  return flushToDisk(fd(m_file)) || failed();
 }
 
 PendingFile::Link PendingFile::linkAs(const std::string& path) {
@@ -116,11 +150,20 @@ PendingFile::Link PendingFile::linkAs(const std::string& path) {
 #endif
   {
     result = ::link(m_temporary.c_str(), path.c_str());
+    if (result != 0 && (errno == EPERM || errno == ENOTSUP ||
+                        errno == EOPNOTSUPP || errno == EMLINK)) {
+      result = renameIfFree(m_temporary.c_str(), path.c_str());
+      if (result == 0) m_temporary.clear();
+    }
   }
-  if (result != 0) return errno == EEXIST ? Link::NameTaken : Link::Failed;
+  if (result != 0) {
+    const bool taken = errno == EEXIST;
+    failed();
+    return taken ? Link::NameTaken : Link::Failed;
+  }
   if (m_unnamed) {
     m_unnamed = false;
-  } else {
+  } else if (!m_temporary.empty()) {
     ::unlink(m_temporary.c_str());
     m_temporary.clear();
   }
@@ -141,29 +184,34 @@ bool PendingFile::replace(const std::string& path) {
     }
     if (linked != Link::Done) return false;
   }
-  if (::rename(m_temporary.c_str(), path.c_str()) != 0) return false;
+  if (::rename(m_temporary.c_str(), path.c_str()) != 0) return failed();
   m_temporary.clear();
   return true;
 }
 
 bool replaceFile(const std::string& name, const std::string& bytes) {
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  if (name.empty()) return failed("no name");
+  if (name.find('\0') != std::string::npos)
+    return failed("a name with a NUL character");
   const std::string target = followLinks(name);
-  if (target.empty()) return false;
+  if (target.empty()) return failed("a loop of symbolic links");
 
   struct stat status;
   const bool exists = ::lstat(target.c_str(), &status) == 0;
-  if (!exists && errno != ENOENT) return false;
+  if (!exists && errno != ENOENT) return failed();
+  if (exists && S_ISDIR(status.st_mode)) return failed("a folder, not a file");
+  if (exists && !S_ISREG(status.st_mode))
+    return failed("not a regular file (a device, FIFO or socket)");
   // No write bit at all refuses root as well, for whom access always
   // grants writing.
-  if (exists && (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0 ||
-                 ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
-    return false;
+  if (exists && (status.st_mode & 0222) == 0) return failed("read-only");
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return failed();
 
   PendingFile file(folderOf(target));
   if (!file.ok()) return false;
   if (exists && !setOwnerAndMode(fd(file.m_file), status, ::geteuid() == 0))
-    return false;
+    return failed();
   return file.write(bytes) && file.replace(target);
 }
 

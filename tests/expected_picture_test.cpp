@@ -11,6 +11,7 @@
 #include "common/rasterizer2d.h"
 #include "common/record/record_views.h"
 #include "tests/ascii_image.h"
+#include "tests/definition_pen.h"
 
 namespace {
 
@@ -65,12 +66,13 @@ using ascii::same;
 }  // namespace
 
 // The calls are drawn by the definitions, not by what was written: a line
-// that wrote one pixel, a triangle that wrote its box, a circle's octant.
+// that wrote one pixel (its ties, drawn toward its end point (0, 0), to
+// the left), a triangle that wrote its box, a circle's octant.
 // A rectangle is its box; writes that named no call stay as written.
 TEST(ExpectedPicture, DrawsEachCallByItsDefinition) {
   Image image(13, 9);
   Recorder r(image);
-  r.call("line", {0, 0, 4, 8}, {{0, 0}})
+  r.call("line", {4, 8, 0, 0}, {{4, 8}})
       .call("triangle", {6, 0, 12, 0, 6, 4}, {{6, 0}, {7, 0}})
       .call("circle", {9, 6, 2}, {})
       .call("rectangle", {2, 7, 3, 8}, {});
@@ -97,8 +99,8 @@ TEST(ExpectedPicture, DrawsEachCallByItsDefinition) {
 
 // Half-way between two pixels either is right, and the difference marks
 // neither; the expected picture, which depends on nothing but the calls,
-// draws the lower one, whichever the call wrote.
-TEST(ExpectedPicture, TiesGoToTheLowerPixelAndCountForNeither) {
+// draws the one toward the end point, whichever the call wrote.
+TEST(ExpectedPicture, TiesGoTowardTheEndPointAndCountForNeither) {
   Image image(5, 5);
   // line(0, 0, 4, 1) passes half-way at x = 2, line(0, 0, 1, 4) at y = 2.
   Recorder upper(image), lower(image);
@@ -109,9 +111,33 @@ TEST(ExpectedPicture, TiesGoToTheLowerPixelAndCountForNeither) {
   for (const Recorder* r : {&upper, &lower}) {
     EXPECT_TRUE(
         ascii::matchesRows(ExpectedPicture(r->record()).image(),
-                           {".#...", ".#...", "#....", "#..##", "###.."}));
+                           {".#...", ".#...", ".#...", "#.###", "##..."}));
     const Difference d(r->record(), WriteHistory(r->record()));
     EXPECT_EQ(d.missing() + d.extra() + d.twice(), 0u) << shown(marks(d));
+  }
+}
+
+// Where a rectangle covers a pixel of a line, the line has the pixel only
+// when it is written beyond the rectangle's share: a tie is the line's
+// other pixel then, and a hole in the line stays missing.
+TEST(Difference, ALinesPixelIsItsOwnBeyondWhatARectangleWrites) {
+  const struct {
+    std::vector<Pixel> line;
+    const char* marks;
+  } drawn[] = {
+      // line(0, 0, 4, 1) passes half-way at x = 2; the rectangle is (2, 0).
+      {{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}, "..###|###.."},
+      {{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}, "...##|###.."},
+      {{{0, 0}, {1, 0}, {3, 1}, {4, 1}}, "..?##|###.."},
+  };
+  for (const auto& d : drawn) {
+    Image image(5, 2);
+    Recorder r(image);
+    r.call("rectangle", {2, 0, 2, 0}, {{2, 0}})
+        .call("line", {0, 0, 4, 1}, d.line);
+    const Difference diff(r.record(), WriteHistory(r.record()));
+    const std::vector<std::string> rows = marks(diff);
+    EXPECT_EQ(rows.at(0) + "|" + rows.at(1), d.marks) << shown(rows);
   }
 }
 
@@ -192,13 +218,14 @@ TEST(Difference, StarterLineIsRightAndItsTriangleABox) {
   EXPECT_EQ(d.twice(), 0u);
 }
 
-// Drawn on any number of threads, the same picture and counts.
+// Drawn on any number of threads, the same picture and counts, and the
+// same pixels left out below and left of the picture.
 TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
   Image image(64, 48);
   WriteRecord record(image);
   {
     const Rasterizer2D::Recording active(record);
-    Rasterizer2D rast(image);
+    DefinitionPen rast(image);
     rast.clear();
     for (int i = 0; i < 600; ++i) {
       rast.color(float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2);
@@ -207,11 +234,18 @@ TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
       if (i % 3 == 1) rast.line(x, y, (x * 7) % 63, (y * 5) % 47);
       if (i % 3 == 2) rast.circle(x + 6, y + 6, i % 6);
     }
+    // Its definition reaches past the bottom and the left edge; the
+    // record holds one pixel of it.
+    const rgba8 ink{0, 0, 0, 255};
+    record.call(image, "circle", {3, 2, 4}, ink);
+    record.write(image, 3, 3, 6, ink);
   }
   const ExpectedPicture one(record, 1);
-  for (unsigned threads : {2u, 5u, 0u}) {
+  EXPECT_GT(one.outside(), 0u);
+  for (unsigned threads : {2u, 5u, 0u, 48u, 100u}) {
     const ExpectedPicture many(record, threads);
     EXPECT_TRUE(ascii::sameImage(many.image(), one.image())) << threads;
+    EXPECT_EQ(many.outside(), one.outside()) << threads;
     for (unsigned y = 0; y < 48; ++y)
       for (unsigned x = 0; x < 64; ++x) {
         ASSERT_EQ(many.count(x, y), one.count(x, y)) << x << ", " << y;

@@ -298,31 +298,32 @@ TEST_F(Render, RefusesBadArguments) {
 // behind and nothing else replaced.
 TEST_F(Render, ReportsAFileItCannotWrite) {
   const std::string scene = SCENES[0].label;
-  const auto failsFor = [&](const std::string& name,
+  // The message names the file and the system's reason.
+  const auto failsFor = [&](const std::string& name, const std::string& why,
                             const std::function<void()>& prepare = {}) {
     const Result result = run({scene, "-o", name}, prepare);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "unable to save " + name + "\n");
+    EXPECT_EQ(result.err, "unable to save " + name + ": " + why + "\n");
   };
 
-  failsFor(file("missing/out.png"));
+  failsFor(file("missing/out.png"), "No such file or directory");
   fs::create_directory(file("folder"));
-  failsFor(file("folder"));
-  failsFor(file("folder") / "");
+  failsFor(file("folder"), "a folder, not a file");
+  failsFor(file("folder") / "", "a folder, not a file");
   EXPECT_TRUE(fs::is_empty(file("folder")));
   // A trailing "/" names a folder, never the file or a new file without
   // it.
   std::ofstream(file("existing.png")) << "keep";
-  failsFor(file("existing.png").string() + "/");
+  failsFor(file("existing.png").string() + "/", "Not a directory");
   EXPECT_EQ(readFile(file("existing.png")), "keep");
-  failsFor(file("newdir").string() + "/");
+  failsFor(file("newdir").string() + "/", "No such file or directory");
   fs::remove(file("existing.png"));
   // Never a rename onto a device, which root could otherwise do.
-  failsFor("/dev/null");
+  failsFor("/dev/null", "not a regular file (a device, FIFO or socket)");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // A full disk, as a file size limit set as `ulimit -f 1` does, with the
   // signal it sends left to end the program.
-  failsFor(file("big.png"), [] {
+  failsFor(file("big.png"), "File too large", [] {
     signal(SIGXFSZ, SIG_DFL);
     const rlimit tiny = {1024, 1024};
     setrlimit(RLIMIT_FSIZE, &tiny);
@@ -360,7 +361,7 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
         },
         program.c_str());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "unable to save " + locked + "\n");
+    EXPECT_EQ(result.err, "unable to save " + locked + ": Permission denied\n");
   }
   EXPECT_EQ(readFile(file("locked/shared.png")), "keep");
   std::vector<std::string> locked;
@@ -378,9 +379,66 @@ TEST_F(Render, ReplacesAnEarlierFile) {
   EXPECT_EQ(Image::load(name.c_str()).width(), 200u);
 }
 
+// A name in three scripts, as a command line gives it.
+TEST_F(Render, WritesNamesInAnyScript) {
+  const std::string name = "Z\xC3\xBCrich-\xE5\x9B\xBE-\xD0\xBA.png";
+  ASSERT_EQ(run({SCENES[0].label, "-o", file(name)}).status, 0);
+  EXPECT_EQ(entries(), std::vector<std::string>({name}));
+}
+
 // A file name is bytes: one that is not UTF-8 is written as given.
 TEST_F(Render, WritesANameThatIsNotUtf8AsGiven) {
   const std::string name = file("caf\xe9.png");
   ASSERT_EQ(run({SCENES[0].label, "-o", name}).status, 0);
   EXPECT_EQ(entries(), std::vector<std::string>({"caf\xe9.png"}));
+}
+
+// On a terminal a large picture shows its steps as they go; a small one,
+// and any one whose stderr is a file or a pipe, shows nothing.
+TEST_F(Render, ShowsProgressOnATerminalAtLargeSizes) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  // Held open here too, so that what the program wrote stays readable
+  // after it ends.
+  const int held = open(side.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  const auto onTerminal = [&](const std::vector<std::string>& args) {
+    const Result result = run(args, [&] {
+      const int e = open(side.c_str(), O_RDWR | O_NOCTTY);
+      if (e >= 0) dup2(e, 2);
+    });
+    EXPECT_EQ(result.status, 0);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+      shown.append(buffer, std::size_t(n));
+    return shown;
+  };
+  const std::string out = file("out.png");
+  const std::string drawn = onTerminal(
+      {"Few Lines", "--size", "1024x1024", "--zoom", "2", "-o", out});
+  EXPECT_NE(drawn.find("dotloom-render: drawing Few Lines at 1024 x 1024 ... "
+                       "done in "),
+            std::string::npos)
+      << drawn;
+  EXPECT_NE(drawn.find("dotloom-render: writing the file ... done in "),
+            std::string::npos)
+      << drawn;
+  const std::string expected =
+      onTerminal({"Few Lines", "--size", "2048x2048", "--expected", "-o", out});
+  for (const char* step :
+       {"drawing and recording Few Lines at 2048 x 2048",
+        "drawing its calls by the definitions", "writing the file"})
+    EXPECT_NE(expected.find(step), std::string::npos) << step << expected;
+  EXPECT_EQ(onTerminal({"Few Lines", "--size", "2047x2048", "-o", out}), "");
+
+  const Result toFile = run({"Few Lines", "--size", "2048x2048", "-o", out});
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.err, "");
+  close(held);
+  close(terminal);
 }

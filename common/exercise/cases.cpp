@@ -181,7 +181,34 @@ std::string parseCall(const std::string& text, Call& call) {
 
 // One line without its comment: "[NAME:] CALL [; CALL]...". "" when it
 // is good, else what is wrong with it.
-std::string parseCase(const std::string& line, Case& c) {
+// "3 points," at the start of `line`, taken off it: "" when it has none
+// or good ones, else the problem. A line may still start with a name
+// such as "3 points: ...", which has no comma.
+std::string takePoints(std::string& line, unsigned& points) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  std::size_t digits = start;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+    ++digits;
+  const std::size_t word = line.find_first_not_of(" \t", digits);
+  if (digits == start || word == std::string::npos || word == digits) return "";
+  for (const std::string unit : {"points", "point"}) {
+    if (line.compare(word, unit.size(), unit) != 0) continue;
+    const std::size_t comma = line.find_first_not_of(" \t", word + unit.size());
+    if (comma == std::string::npos || line[comma] != ',') return "";
+    const std::string number = line.substr(start, digits - start);
+    if (number.size() > 4 || std::stoul(number) > MAX_POINTS)
+      return "a case is worth 0 to " + std::to_string(MAX_POINTS) + " points";
+    points = unsigned(std::stoul(number));
+    line.erase(0, comma + 1);
+    return "";
+  }
+  return "";
+}
+
+std::string parseCase(std::string line, Case& c) {
+  const std::string points = takePoints(line, c.points);
+  if (!points.empty()) return points;
   std::string calls = line;
   const std::size_t colon = line.find(':');
   if (colon != std::string::npos) {

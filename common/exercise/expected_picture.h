@@ -14,17 +14,17 @@
 // draw them (common/exercise/primitive_table.h) rather than the primitives
 // that ran: the same calls in the same colours, so the same random draws.
 // Where the ideal line passes exactly half-way between two pixels, either
-// is right, and this picture draws the lower one (the lower row, or for a
-// steep line the column further left). Any call the definitions do not
-// know (a primitive of your own, writes that named no call) is drawn as
-// the record has its writes. Each pixel is counted as often as the
-// definitions write it.
+// is right, and this picture draws the one toward the end point, where
+// the midpoint line's diagonal step on a tie goes. Any call the definitions do
+// not know (a primitive of your own, writes that named no call) is drawn as the
+// record has its writes. Each pixel is counted as often as the definitions
+// write it.
 class ExpectedPicture {
  public:
   static constexpr std::uint32_t NONE = UINT32_MAX;
 
   // Draws the calls on up to `threads` threads (0: as many as the machine
-  // runs at once, within a memory budget).
+  // runs at once), each drawing every call on a band of rows.
   explicit ExpectedPicture(const WriteRecord& record, unsigned threads = 0);
 
   const Image& image() const { return m_image; }

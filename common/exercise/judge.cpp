@@ -1,7 +1,9 @@
 #include "common/exercise/judge.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <thread>
 
 namespace check {
 
@@ -26,8 +28,13 @@ Reason reasonOf(const Call& call, const Point& p, bool written) {
   return primitive(call.shape).reason(call.args.data(), p, written);
 }
 
+// Whether the call's reason for p may be anything but far.
+bool near(const Call& call, const Point& p) {
+  return primitive(call.shape).bounds(call.args.data()).holds(p);
+}
+
 bool covers(const Call& call, const Point& p) {
-  return primitive(call.shape).covers(call.args.data(), p);
+  return near(call, p) && primitive(call.shape).covers(call.args.data(), p);
 }
 
 // The reason of the call that explains p best, among those that cover p
@@ -89,6 +96,7 @@ Culprit culpritOf(const std::vector<Call>& calls, const Point& p) {
   Culprit culprit;
   double nearest = std::numeric_limits<double>::infinity();
   for (const Call& call : calls) {
+    if (!near(call, p)) continue;
     if (!culprit.owner && covers(call, p)) culprit.owner = &call;
     if (call.shape != Shape::triangle || culprit.edge) continue;
     const std::vector<int>& a = call.args;
@@ -97,11 +105,7 @@ Culprit culpritOf(const std::vector<Call>& calls, const Point& p) {
       culprit.edge = edge;
       continue;
     }
-    const bool inBox = std::min({a[0], a[2], a[4]}) <= p.x &&
-                       p.x <= std::max({a[0], a[2], a[4]}) &&
-                       std::min({a[1], a[3], a[5]}) <= p.y &&
-                       p.y <= std::max({a[1], a[3], a[5]});
-    const double outside = inBox ? reasonOf(call, p, true).distance : 0;
+    const double outside = reasonOf(call, p, true).distance;
     if (outside > 0 && outside < nearest) {
       nearest = outside;
       culprit.call = &call;
@@ -226,7 +230,9 @@ std::string diagnose(const std::vector<Call>& calls, const Counts& written,
   if (firstOf([&](const Point& p) {
         const Mark m = j.at(p.x, p.y);
         if (m == Mark::extra)
-          return reasonAt(calls, p, true, false).distance > 0;
+          return std::none_of(calls.begin(), calls.end(), [&](const Call& c) {
+            return near(c, p) && reasonOf(c, p, true).distance == 0;
+          });
         if (m != Mark::twice) return false;
         const Culprit c = culpritOf(calls, p);
         return c.call && !c.edge;
@@ -240,6 +246,63 @@ std::string diagnose(const std::vector<Call>& calls, const Counts& written,
   return message;
 }
 
+// Each thread counts in a picture of its own, 4 bytes a pixel: at most
+// this much in all.
+const std::size_t COUNTS_MEMORY = std::size_t(256) << 20;
+// Fewer calls than this a thread are not worth one.
+const std::size_t CALLS_PER_THREAD = 64;
+
+// How often the calls judged exactly (not as sets) cover each pixel of the
+// picture; the calls of a busy picture counted on several threads, each a
+// run of them.
+std::vector<std::uint32_t> exactCounts(const std::vector<Call>& calls,
+                                       const Counts& picture) {
+  const std::size_t pixels =
+      std::size_t(picture.width()) * std::size_t(picture.height());
+  std::size_t n = std::thread::hardware_concurrency();
+  n = std::min({std::max<std::size_t>(n, 1),
+                COUNTS_MEMORY / (4 * std::max<std::size_t>(pixels, 1)),
+                calls.size() / CALLS_PER_THREAD + 1});
+  n = std::max<std::size_t>(n, 1);
+  std::vector<std::vector<std::uint32_t>> shares(
+      n, std::vector<std::uint32_t>(pixels));
+  std::vector<std::exception_ptr> failures(n);
+  const auto count = [&](std::size_t k) {
+    try {
+      for (std::size_t c = calls.size() * k / n; c < calls.size() * (k + 1) / n;
+           ++c) {
+        const Primitive& primitive = check::primitive(calls[c].shape);
+        const int* args = calls[c].args.data();
+        if (primitive.pixelSet) continue;
+        if (!primitive.runs) {
+          for (const Slot& slot : primitive.expect(args))
+            if (inside(picture, slot.front()))
+              ++shares[k][indexOf(picture, slot.front())];
+          continue;
+        }
+        for (const Run& run : primitive.runs(args)) {
+          if (run.y < 0 || run.y >= picture.height()) continue;
+          const int x0 = std::max(run.x0, 0);
+          const int x1 = std::min(run.x1, picture.width() - 1);
+          for (int x = x0; x <= x1; ++x)
+            ++shares[k][indexOf(picture, {x, run.y})];
+        }
+      }
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t k = 1; k < n; ++k) workers.emplace_back(count, k);
+  count(0);
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  for (std::size_t k = 1; k < n; ++k)
+    for (std::size_t i = 0; i < pixels; ++i) shares[0][i] += shares[k][i];
+  return std::move(shares[0]);
+}
+
 }  // namespace
 
 Judgement judge(const std::vector<Call>& calls, const Counts& written,
@@ -251,27 +314,32 @@ Judgement judge(const std::vector<Call>& calls, const Counts& written,
   j.marks.assign(pixels, Mark::empty);
   j.expected.assign(pixels, 0);
 
-  // How often the exact calls cover each pixel (need), and for the sets how
-  // many of their calls pass through it and the pixels taken by a slot:
-  // its written one, or for a tie with both written, one of them that no
-  // other slot has taken yet; a slot with none written lacks its first.
-  std::vector<std::uint32_t> need(pixels), through(pixels);
+  // How often the exact calls and the given writes cover each pixel
+  // (exact); for the sets how many of their calls pass through it and the
+  // pixels taken by a slot: its one written beyond the exact share, or for
+  // a tie with both so written, one of them that no other slot has taken
+  // yet; a slot with none so written lacks its first.
+  std::vector<std::uint32_t> exact = exactCounts(calls, written);
+  if (given)
+    for (std::size_t i = 0; i < pixels; ++i)
+      exact[i] += (*given)(int(i % std::size_t(j.width)),
+                           int(i / std::size_t(j.width)));
+  const auto writtenBeyond = [&](const Point& p) {
+    return written(p.x, p.y) > exact[indexOf(written, p)];
+  };
+  std::vector<std::uint32_t> through(pixels);
   std::vector<std::uint8_t> taken(pixels), lacking(pixels);
   std::vector<Slot> ties;
   for (const Call& call : calls) {
     const Primitive& primitive = check::primitive(call.shape);
+    if (!primitive.pixelSet) continue;
     for (const Slot& slot : primitive.expect(call.args.data())) {
-      if (!primitive.pixelSet) {
-        if (inside(written, slot.front()))
-          ++need[indexOf(written, slot.front())];
-        continue;
-      }
       std::size_t kept = 0, writtenOnes = 0;
       for (const Point& p : slot) {
         if (!inside(written, p)) continue;
         ++kept;
         ++through[indexOf(written, p)];
-        writtenOnes += written(p.x, p.y) > 0;
+        writtenOnes += writtenBeyond(p);
       }
       if (kept == 0) continue;
       if (writtenOnes == 0) {
@@ -282,7 +350,7 @@ Judgement judge(const std::vector<Call>& calls, const Counts& written,
           }
       } else if (writtenOnes == 1) {
         for (const Point& p : slot)
-          if (inside(written, p) && written(p.x, p.y) > 0)
+          if (inside(written, p) && writtenBeyond(p))
             taken[indexOf(written, p)] = 1;
       } else {
         ties.push_back(slot);
@@ -299,12 +367,11 @@ Judgement judge(const std::vector<Call>& calls, const Counts& written,
   findPixel(j, [&](const Point& p) {
     const std::size_t i = indexOf(written, p);
     const std::uint32_t w = written(p.x, p.y);
-    const std::uint32_t exact = need[i] + (given ? (*given)(p.x, p.y) : 0);
-    const std::uint32_t due = exact + taken[i];
-    j.expected[i] = exact > 0 || taken[i] || lacking[i];
+    const std::uint32_t due = exact[i] + taken[i] + lacking[i];
+    j.expected[i] = due > 0;
     Mark& m = j.marks[i];
     if (w == 0)
-      m = exact > 0 || lacking[i] ? Mark::missing : Mark::empty;
+      m = due > 0 ? Mark::missing : Mark::empty;
     else if (due == 0)
       m = Mark::extra;
     else if (w < due)
@@ -314,7 +381,7 @@ Judgement judge(const std::vector<Call>& calls, const Counts& written,
     else
       m = Mark::right;
     j.overwritten +=
-        m == Mark::right && through[i] > 0 && w > exact + through[i];
+        m == Mark::right && through[i] > 0 && w > exact[i] + through[i];
     j.missing += m == Mark::missing;
     j.extra += m == Mark::extra;
     j.twice += m == Mark::twice;

@@ -31,6 +31,8 @@ class Counts {
     std::uint32_t& at = m_at[index(x, y)];
     at = times > UINT32_MAX - at ? UINT32_MAX : at + times;
   }
+  // A count as another process counted it.
+  void set(int x, int y, std::uint8_t n) { m_at[index(x, y)] = n; }
   // A pixel no write was heard of but which is no longer white was still
   // written, once.
   void atLeastOnce(int x, int y) {

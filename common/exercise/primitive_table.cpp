@@ -1,8 +1,24 @@
 #include "common/exercise/primitive_table.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
 #include "common/image.h"
+#include "common/rasterizer2d.h"
 
 namespace check {
+
+namespace {
+
+Box around(std::initializer_list<int> xs, std::initializer_list<int> ys) {
+  return {std::min(xs), std::min(ys), std::max(xs), std::max(ys)};
+}
+
+Box ends(const int* a) { return around({a[0], a[2]}, {a[1], a[3]}); }
+
+}  // namespace
 
 const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
     {Shape::line, "line", 4, true, true,
@@ -12,7 +28,9 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return lineReason(a[0], a[1], a[2], a[3], p, written);
-     }},
+     },
+     ends, nullptr,
+     [](Rasterizer2D& r, const int* a) { r.line(a[0], a[1], a[2], a[3]); }},
     {Shape::rectangle, "rectangle", 4, false, false,
      [](const int* a) { return expectRectangle(a[0], a[1], a[2], a[3]); },
      [](const int* a, const Point& p) {
@@ -20,6 +38,10 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return rectangleReason(a[0], a[1], a[2], a[3], p, written);
+     },
+     ends, [](const int* a) { return rectangleRuns(a[0], a[1], a[2], a[3]); },
+     [](Rasterizer2D& r, const int* a) {
+       r.rectangle(a[0], a[1], a[2], a[3]);
      }},
     {Shape::triangle, "triangle", 6, true, false,
      [](const int* a) {
@@ -30,6 +52,15 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return triangleReason(a[0], a[1], a[2], a[3], a[4], a[5], p, written);
+     },
+     [](const int* a) {
+       return around({a[0], a[2], a[4]}, {a[1], a[3], a[5]});
+     },
+     [](const int* a) {
+       return triangleRuns(a[0], a[1], a[2], a[3], a[4], a[5]);
+     },
+     [](Rasterizer2D& r, const int* a) {
+       r.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
      }},
     {Shape::circle, "circle", 3, true, true,
      [](const int* a) { return expectCircle(a[0], a[1], a[2]); },
@@ -38,7 +69,17 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      },
      [](const int* a, const Point& p, bool written) {
        return circleReason(a[0], a[1], a[2], p, written);
-     }},
+     },
+     [](const int* a) {
+       const auto clamped = [](std::int64_t v) {
+         return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+       };
+       const std::int64_t r = std::abs(std::int64_t(a[2]));
+       return around({clamped(a[0] - r), clamped(a[0] + r)},
+                     {clamped(a[1] - r), clamped(a[1] + r)});
+     },
+     nullptr,
+     [](Rasterizer2D& r, const int* a) { r.circle(a[0], a[1], a[2]); }},
 };
 
 const Primitive& primitive(Shape shape) {

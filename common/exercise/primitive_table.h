@@ -12,9 +12,19 @@
 
 #include "common/exercise/rules.h"
 
+class Rasterizer2D;
+
 namespace check {
 
 enum class Shape { line, rectangle, triangle, circle };
+
+// The pixels from (x0, y0) to (x1, y1), both corners included.
+struct Box {
+  int x0, y0, x1, y1;
+  bool holds(const Point& p) const {
+    return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1;
+  }
+};
 
 struct Primitive {
   Shape shape;
@@ -32,6 +42,15 @@ struct Primitive {
   Expectation (*expect)(const int* args);
   bool (*covers)(const int* args, const Point& p);
   Reason (*reason)(const int* args, const Point& p, bool written);
+  // A box that holds every pixel it covers and every pixel its reason puts
+  // at distance 0, so that a pixel outside it need not be asked about.
+  Box (*bounds)(const int* args);
+  // Where every pixel written is one slot of its own (rectangles,
+  // triangles): the same pixels as one run a row (rules.h), for pictures
+  // of many large ones. Null for the others, whose slots may hold two.
+  std::vector<Run> (*runs)(const int* args);
+  // Calls it on the rasterizer.
+  void (*draw)(Rasterizer2D& rasterizer, const int* args);
 };
 
 constexpr std::size_t PRIMITIVE_COUNT = 4;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exercise/primitive_table.h"
 #include "common/rasterizer2d.h"
 #include "common/record/write_record.h"
 #include "external/filesystem/path.h"
@@ -232,6 +233,41 @@ TEST(CheckRules, TrianglesDrawnTogetherWriteEachPixelOnce) {
   judgeAll(fixtures);
 }
 
+// Whole pictures take the pixels of rectangles and triangles a row at a
+// time: the same pixels as their slots, over edges of every kind
+// (horizontal, vertical, shared diagonals), slivers, points, lines and
+// random shapes.
+TEST(CheckRules, RunsAreThePixelsOfTheSlots) {
+  std::vector<std::vector<int>> args = {
+      {0, 0, 4, 0, 0, 4},    {0, 0, 0, 4, 4, 0}, {0, 3, 4, 3, 2, 0},
+      {0, 0, 4, 0, 4, 4},    {0, 0, 4, 4, 0, 4}, {0, 0, 2, 1, 4, 2},
+      {3, 3, 3, 3, 3, 3},    {0, 0, 9, 1, 0, 2}, {5, 0, 0, 7, 6, 8},
+      {-3, -2, 6, -9, 1, 4}, {0, 0, 1, 0, 0, 1}, {7, 0, 7, 9, 0, 5}};
+  std::srand(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<int> a(6);
+    for (int& v : a) v = std::rand() % 41 - 20;
+    args.push_back(a);
+  }
+  for (const Primitive& primitive : PRIMITIVES) {
+    if (!primitive.runs) continue;
+    for (const std::vector<int>& a : args) {
+      std::vector<Point> slots, runs;
+      for (const Slot& slot : primitive.expect(a.data())) {
+        ASSERT_EQ(slot.size(), 1u);
+        slots.push_back(slot.front());
+      }
+      for (const check::Run& run : primitive.runs(a.data()))
+        for (int x = run.x0; x <= run.x1; ++x) runs.push_back({x, run.y});
+      std::string call = primitive.name;
+      for (std::size_t k = 0; k < primitive.argCount; ++k)
+        call += " " + std::to_string(a[k]);
+      ASSERT_TRUE(slots == runs) << call << ": " << slots.size() << " pixels, "
+                                 << runs.size() << " in runs";
+    }
+  }
+}
+
 TEST(CheckRules, CirclesAreTheEightMirrorsOfOneOctant) {
   const std::vector<std::string> five = {
       "...#####...",  //
@@ -330,7 +366,7 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        "pixel (2, 2): 2 is not the nearest row to the ideal line (1.0)"},
       {"line 0 0 4 2",
        {"...##", ".###.", "##..."},
-       "pixel (1, 1): one pixel per column; where the ideal line passes "
+       "pixel (1, 0): one pixel per column; where the ideal line passes "
        "half-way (0.5), either row is right, not both"},
       {"line 1 0 2 4",
        {"..#", "..#", "...", ".#.", ".#."},
@@ -353,6 +389,10 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        {"....#", "..#..", "#...."},
        "pixel (0, 0): the triangle has no area (its corners lie on one "
        "line), so it writes no pixel"},
+      // Far from a triangle of no area, the triangle nearest explains it.
+      {"triangle 0 0 2 1 4 2 + triangle 6 0 9 0 6 3",
+       {".........#", "......#...", "......##..", ".........."},
+       "triangle(6, 0, 9, 0, 6, 3): pixel (9, 3) lies outside the triangle"},
       {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
        {"####.", "###2.", "##2#.", "#2##.", "....."},
        "pixel (1, 1) written twice: it lies on a right edge of "
@@ -539,6 +579,33 @@ TEST(CheckCases, FileCasesAndComments) {
   EXPECT_EQ(file.cases[1].label, "mine.txt:4");
   EXPECT_EQ(describe(file.cases[1]), "triangle(0, 0, 30, 0, 0, 20)");
   EXPECT_EQ(describe(file.cases[2]), "circle(20, 20, 9)");
+}
+
+// A case is worth one point unless its line says more (or none); a name
+// that only starts with a number is still a name.
+TEST(CheckCases, PointsOfACase) {
+  const CaseFile file = parseCases(
+      "3 points, shared diagonal: triangle 0 0 9 0 0 9; triangle 9 0 9 9 0 9\n"
+      "1 point, line 2 3 40 17\n"
+      " 0 points , circle 20 20 9\n"
+      "3 points: line 1 1 5 5\n"
+      "line 2 2 6 6\n",
+      "mine.txt");
+  ASSERT_TRUE(file.errors.empty()) << file.errors.at(0);
+  ASSERT_EQ(file.cases.size(), 5u);
+  const std::vector<std::pair<std::string, unsigned>> expected = {
+      {"shared diagonal", 3},
+      {"mine.txt:2", 1},
+      {"mine.txt:3", 0},
+      {"3 points", 1},
+      {"mine.txt:5", 1}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(file.cases[i].label, expected[i].first);
+    EXPECT_EQ(file.cases[i].points, expected[i].second) << i;
+  }
+  EXPECT_EQ(
+      parseCases("1001 points, line 1 1 5 5\n", "mine.txt").errors,
+      std::vector<std::string>{"mine.txt:1: a case is worth 0 to 1000 points"});
 }
 
 TEST(CheckCases, BadLinesNameTheFileAndLine) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/exercise/plain_text.h"
+#include "platform/failure.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
@@ -21,8 +22,8 @@ namespace {
 
 const char* const USAGE =
     "usage: dotloom-check [line|triangle|circle]... [--cases FILE]...\n"
-    "                     [--format text|json|junit|tap] [--output FILE]\n"
-    "                     [--out DIR]\n"
+    "                     [--format text|json|junit|tap|gradescope]\n"
+    "                     [--output FILE] [--out DIR]\n"
     "Runs the project's Rasterizer2D over a table of cases and judges each\n"
     "result against the definition of a correct line, triangle or circle.\n"
     "  line|triangle|circle  the exercises to check (default: all three)\n"
@@ -30,8 +31,11 @@ const char* const USAGE =
     "                        one per line: \"line 2 3 40 17\",\n"
     "                        \"pair: triangle 0 0 9 0 0 9; triangle 9 0 9 9 "
     "0 9\";\n"
-    "                        may be given more than once\n"
-    "  --format F            text (the default), json, junit or tap\n"
+    "                        may be given more than once; \"3 points, "
+    "...\"\n"
+    "                        makes a case worth 3 (default 1)\n"
+    "  --format F            text (the default), json, junit, tap, or\n"
+    "                        gradescope (an autograder's results.json)\n"
     "  --output FILE         write the results to FILE, not standard output\n"
     "  --out DIR             also write the pictures of every failed case\n"
     "                        as PNG files and DIR/index.html\n"
@@ -50,7 +54,7 @@ bool readCaseFile(const std::string& name, std::string& text,
   text.resize(file.size());
   if (!file.ok() ||
       !file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) {
-    error = "unable to read " + name;
+    error = "unable to read " + name + ": " + platform::lastFailure();
     return false;
   }
   return true;
@@ -74,47 +78,48 @@ struct Options {
 // "" when the arguments are good, else the problem.
 std::string parseOptions(const std::vector<std::string>& args, Options& o) {
   using command_line::Option;
-  const std::string problem = command_line::parse(
-      args,
-      {{{"-h", "--help"},
-        Option::Value::none,
-        [&](const std::string&) {
-          o.help = true;
-          return "";
-        }},
-       {{"--cases"},
-        Option::Value::any,
-        [&](const std::string& file) {
-          o.caseFiles.push_back(file);
-          return "";
-        }},
-       {{"--format"},
-        Option::Value::once,
-        [&](const std::string& format) -> std::string {
-          if (parseFormat(format, o.format)) return "";
-          return "unknown format \"" + format + "\" (text, json, junit, tap)";
-        }},
-       {{"--output"},
-        Option::Value::once,
-        [&](const std::string& file) {
-          o.output = file;
-          o.toFile = true;
-          return "";
-        }},
-       {{"--out"},
-        Option::Value::once,
-        [&](const std::string& folder) {
-          o.folder = folder;
-          o.toFolder = true;
-          return "";
-        }}},
-      [&](const std::string& name) -> std::string {
-        Shape shape{};
-        if (!shapeNamed(name, shape))
-          return "unknown argument \"" + name + "\"";
-        o.wanted.insert(shape);
-        return "";
-      });
+  const std::string problem =
+      command_line::parse(args,
+                          {{{"-h", "--help"},
+                            Option::Value::none,
+                            [&](const std::string&) {
+                              o.help = true;
+                              return "";
+                            }},
+                           {{"--cases"},
+                            Option::Value::any,
+                            [&](const std::string& file) {
+                              o.caseFiles.push_back(file);
+                              return "";
+                            }},
+                           {{"--format"},
+                            Option::Value::once,
+                            [&](const std::string& format) -> std::string {
+                              if (parseFormat(format, o.format)) return "";
+                              return "unknown format \"" + format +
+                                     "\" (text, json, junit, tap, gradescope)";
+                            }},
+                           {{"--output"},
+                            Option::Value::once,
+                            [&](const std::string& file) {
+                              o.output = file;
+                              o.toFile = true;
+                              return "";
+                            }},
+                           {{"--out"},
+                            Option::Value::once,
+                            [&](const std::string& folder) {
+                              o.folder = folder;
+                              o.toFolder = true;
+                              return "";
+                            }}},
+                          [&](const std::string& name) -> std::string {
+                            Shape shape{};
+                            if (!shapeNamed(name, shape))
+                              return "unknown argument \"" + name + "\"";
+                            o.wanted.insert(shape);
+                            return "";
+                          });
   if (o.wanted.empty())
     for (const Shape shape : exercises()) o.wanted.insert(shape);
   return problem;
@@ -241,8 +246,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   }
   switch (o.format) {
     case Format::text:
-      sink << verdicts.size() - std::size_t(failed) << " passed, " << failed
-           << " failed\n";
+      writeTextTotals(sink, results);
       break;
     case Format::json:
       writeJson(sink, results);
@@ -253,9 +257,13 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     case Format::tap:
       writeTap(sink, results);
       break;
+    case Format::gradescope:
+      writeGradescope(sink, results);
+      break;
   }
   if (o.toFile && !platform::replaceFile(o.output, buffer.str())) {
-    err << "dotloom-check: unable to write " << printable(o.output) << "\n";
+    err << "dotloom-check: unable to write " << printable(o.output) << ": "
+        << printable(platform::lastFailure()) << "\n";
     return 2;
   }
   if (!streaming && !o.toFile) out << buffer.str();

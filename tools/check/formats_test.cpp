@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,9 +112,11 @@ TEST(CheckEscape, TerminalAndTapLines) {
 // xmllint and Python.
 TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
   const std::string json = path("r.json"), junit = path("r.xml"),
-                    tap = path("r.tap");
-  for (const auto& [format, file] :
-       {std::pair{"json", json}, {"junit", junit}, {"tap", tap}}) {
+                    tap = path("r.tap"), gradescope = path("results.json");
+  for (const auto& [format, file] : {std::pair{"json", json},
+                                     {"junit", junit},
+                                     {"tap", tap},
+                                     {"gradescope", gradescope}}) {
     const Checked run = checkWith(
         {"line", "--format", format, "--output", file}, drawAllButTheEnd);
     EXPECT_EQ(run.status, 1) << format << run.err;
@@ -133,7 +136,8 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
                 ", 'total': " + all + "}]\n");
   EXPECT_EQ(python(json, "d[\"cases\"][1]"),
             "{'exercise': 'line', 'name': 'line octant 2', 'calls': "
-            "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'missing': 1, "
+            "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'points': 0, "
+            "'max_points': 1, 'missing': 1, "
             "'extra': 0, 'written_twice': 0, 'first_missing': {'x': 13, 'y': "
             "19}, 'first_extra': None, 'first_written_twice': None, "
             "'message': 'end point (13, 19) not written'}\n");
@@ -164,6 +168,20 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
       << text;
   const std::string last = "# 1 passed, " + failed + " failed\n";
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
+
+  // Gradescope's fields, of the types its autograder documents.
+  EXPECT_EQ(python(gradescope,
+                   "d[\"score\"], len(d[\"tests\"]), "
+                   "all(set(t) == {\"name\", \"score\", \"max_score\", "
+                   "\"status\", \"output\"} and type(t[\"score\"]) is int "
+                   "and type(t[\"max_score\"]) is int and t[\"status\"] in "
+                   "(\"passed\", \"failed\") and type(t[\"name\"]) is str and "
+                   "type(t[\"output\"]) is str for t in d[\"tests\"])"),
+            "1 " + all + " True\n");
+  EXPECT_EQ(python(gradescope, "d[\"tests\"][1]"),
+            "{'name': 'line: line octant 2', 'score': 0, 'max_score': 1, "
+            "'status': 'failed', 'output': 'line(10, 10, 13, 19): end point "
+            "(13, 19) not written'}\n");
 }
 
 // A primitive's exception text reaches the message as it is: control
@@ -294,9 +312,11 @@ TEST(CheckOptions, BadFormatsAndOutputs) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: "), std::string::npos);
   }
-  EXPECT_NE(checkWith({"--format", "xml"}, drawExpected)
-                .err.find("unknown format \"xml\" (text, json, junit, tap)"),
-            std::string::npos);
+  EXPECT_NE(
+      checkWith({"--format", "xml"}, drawExpected)
+          .err.find(
+              "unknown format \"xml\" (text, json, junit, tap, gradescope)"),
+      std::string::npos);
 }
 
 // A file the checker reads is never one it writes: the report replaces
@@ -360,12 +380,16 @@ TEST_F(Formats, OutputNeverReplacesAFileItReads) {
 
 // A file that cannot be written is an error, whatever the verdict.
 TEST_F(Formats, UnwritableOutputIsAnError) {
-  for (const std::string& output :
-       {path(""), path("no/such/folder/r.json"), std::string("/dev/null")}) {
+  const std::pair<std::string, std::string> outputs[] = {
+      {path(""), "a folder, not a file"},
+      {path("no/such/folder/r.json"), "No such file or directory"},
+      {"/dev/null", "not a regular file (a device, FIFO or socket)"}};
+  for (const auto& [output, why] : outputs) {
     const Checked run = checkWith(
         {"circle", "--format", "json", "--output", output}, drawExpected);
     EXPECT_EQ(run.status, 2) << output;
-    EXPECT_EQ(run.err, "dotloom-check: unable to write " + output + "\n");
+    EXPECT_EQ(run.err,
+              "dotloom-check: unable to write " + output + ": " + why + "\n");
   }
 }
 
@@ -401,6 +425,8 @@ TEST_F(Formats, EveryCaseFileRunsInOrderAndEveryBadLineIsReported) {
                           "0, 3, 1)\nPASS " +
                           b +
                           ":1: line(1, 1, 1, 1)\n"
+                          "line      PASS  2 of 2 cases passed\n"
+                          "circle    PASS  1 of 1 cases passed\n"
                           "3 passed, 0 failed\n");
 
   const std::string bad = write("bad.txt", "lin 1\nline 1 1 1 1\nline 1\n");
@@ -412,7 +438,49 @@ TEST_F(Formats, EveryCaseFileRunsInOrderAndEveryBadLineIsReported) {
   EXPECT_EQ(run.err, bad + ":1: unknown primitive \"lin\"\n" + bad +
                          ":3: line takes 4 numbers, not 1\n"
                          "dotloom-check: unable to read " +
-                         path("none.txt") + "\n");
+                         path("none.txt") + ": No such file or directory\n");
+}
+
+// The text ends with the verdict: each exercise with cases, in the order
+// of the primitive table, its count and its first failed case's message,
+// then the totals.
+TEST(CheckTotals, EachExerciseWithItsCountAndFirstFailure) {
+  const auto result = [](const char* exercise, const char* name, bool pass,
+                         const char* message) {
+    CaseResult r;
+    r.exercise = exercise;
+    r.name = name;
+    r.pass = pass;
+    r.message = message;
+    r.missing = 3;
+    r.extra = 1;
+    return r;
+  };
+  std::ostringstream out;
+  writeTextTotals(
+      out,
+      {result("circle", "circle r = 0", true, ""),
+       result("line", "line octant 1", true, ""),
+       result("circle", "circle r = 2", false, "octant north missing"),
+       result("line", "line octant 2", false, "end point (13, 19) not written"),
+       result("line", "line\x1b[2J", false, "timed out"),
+       result("circle", "circle r = 3", false, "")});
+  EXPECT_EQ(out.str(),
+            "line      FAIL  1 of 3 cases passed; first failed: line octant "
+            "2: end point (13, 19) not written\n"
+            "circle    FAIL  1 of 3 cases passed; first failed: circle r = "
+            "2: octant north missing\n"
+            "2 passed, 4 failed\n");
+
+  out.str("");
+  writeTextTotals(out, {result("triangle", "pair\x1b", false, "")});
+  EXPECT_EQ(out.str(),
+            "triangle  FAIL  0 of 1 cases passed; first failed: pair\\x1b: 3 "
+            "missing, 1 extra\n"
+            "0 passed, 1 failed\n");
+  out.str("");
+  writeTextTotals(out, {});
+  EXPECT_EQ(out.str(), "0 passed, 0 failed\n");
 }
 
 TEST(CheckPictures, SafeStemsAndTheirCollisions) {
@@ -490,6 +558,24 @@ TEST(CheckPictures, UniqueNamesNumberInOrder) {
 }
 
 using PictureFiles = TempFolder;
+
+// Names in three scripts, as a command line gives them, for every file the
+// checker reads and writes: cases, report and pictures.
+TEST_F(PictureFiles, NamesInAnyScript) {
+  const std::string scripts = "\xC3\xBC-\xE5\x9B\xBE-\xD0\xBA";
+  const std::string cases =
+      write("cases-" + scripts + ".txt", "line octant 2: line 10 10 13 19\n");
+  const std::string report = path("report-" + scripts + ".json");
+  const std::string out = path("bilder-" + scripts);
+  ASSERT_EQ(checkWith({"--cases", cases, "--format", "json", "--output", report,
+                       "--out", out},
+                      drawAllButTheEnd)
+                .status,
+            1);
+  EXPECT_TRUE(std::filesystem::exists(out + "/line-octant-2-actual.png"));
+  EXPECT_NE(read("report-" + scripts + ".json").find("line octant 2"),
+            std::string::npos);
+}
 
 // A second run removes the pictures of cases that now pass, or no longer
 // run, and nothing that it did not write itself.

@@ -193,7 +193,7 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
   Picture& p = v.summary.picture;
   if (v.pass() || p.width == 0 || p.expected.empty()) return true;
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
+  std::filesystem::create_directories(std::filesystem::u8path(folder), code);
   if (code) {
     error = "unable to create " + folder + ": " + code.message();
     return false;
@@ -227,9 +227,9 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
 }
 
 bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
-                   std::string& error) {
+                   std::string& error, const std::string& output) {
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
+  std::filesystem::create_directories(std::filesystem::u8path(folder), code);
   if (code) {
     error = "unable to create " + folder + ": " + code.message();
     return false;
@@ -274,7 +274,12 @@ bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
        << cssColor(Mark::missing) << "\">blue missing</span>, <span style=\""
        << "color:" << cssColor(Mark::extra) << "\">red extra</span>, <span "
        << "style=\"color:" << cssColor(Mark::twice) << "\">orange written "
-       << "twice</span>.</p>\n</body></html>\n";
+       << "twice</span>.</p>\n";
+  if (!output.empty())
+    page << "<h2>output</h2>\n<p>What the program printed, which changes "
+            "nothing of its verdicts.</p>\n<pre>"
+         << htmlText(output) << "</pre>\n";
+  page << "</body></html>\n";
   try {
     writeOutFile(folder + "/index.html", page.str());
   } catch (const std::exception& e) {

@@ -22,6 +22,8 @@ const char* statusText(Status status) {
       return "no rasterizer2d.cpp";
     case Status::notRegularFile:
       return "not a regular file";
+    case Status::usesDefinitions:
+      return "uses the checker's definitions";
     default:
       return "no result";
   }
@@ -29,11 +31,24 @@ const char* statusText(Status status) {
 
 std::string reportPage(const Grade& g) {
   return "students/" + g.student.folder +
-         (g.status == Status::ok ? "/report/index.html" : "/build.html");
+         (g.reported ? "/report/index.html" : "/build.html");
 }
 
 std::string junitFile(const Grade& g) {
   return "students/" + g.student.folder + "/junit.xml";
+}
+
+std::string gradescopeFile(const Grade& g) {
+  return "students/" + g.student.folder + "/results.json";
+}
+
+Points pointsOf(const Grade& g) {
+  Points p;
+  for (const check::CaseResult& r : g.results) {
+    p.most += r.points;
+    if (r.pass) p.earned += r.points;
+  }
+  return p;
 }
 
 check::Totals overall(const Grade& g) {
@@ -90,16 +105,30 @@ std::string gradesJson(const std::vector<Grade>& grades) {
     json << (i ? ",\n" : "\n")
          << "    {\"student\": " << jsonString(g.student.name)
          << ", \"status\": \"" << statusText(g.status)
-         << "\", \"message\": " << jsonString(g.message);
+         << "\", \"message\": " << jsonString(g.message)
+         << ", \"isolation\": " << jsonString(g.isolation);
     for (const std::string& e : exerciseNames()) {
       const check::Totals t = totalOf(g, e);
       json << ", \"" << e << "\": {\"passed\": " << t.passed
            << ", \"total\": " << t.total << "}";
     }
     const check::Totals all = overall(g);
+    const Points points = pointsOf(g);
     json << ", \"passed\": " << all.passed << ", \"total\": " << all.total
+         << ", \"points\": " << points.earned
+         << ", \"max_points\": " << points.most
          << ", \"report\": " << jsonString(reportPage(g))
-         << ", \"junit\": " << jsonString(junitFile(g)) << "}";
+         << ", \"junit\": " << jsonString(junitFile(g)) << ", \"cases\": [";
+    for (std::size_t k = 0; k < g.results.size(); ++k) {
+      const check::CaseResult& r = g.results[k];
+      json << (k ? ",\n" : "\n") << "      {\"name\": " << jsonString(r.name)
+           << ", \"exercise\": " << jsonString(r.exercise)
+           << ", \"points\": " << (r.pass ? r.points : 0)
+           << ", \"max_points\": " << r.points << ", \"verdict\": \""
+           << (r.pass ? "pass" : "fail")
+           << "\", \"message\": " << jsonString(r.message) << "}";
+    }
+    json << (g.results.empty() ? "]}" : "\n    ]}");
   }
   json << (grades.empty() ? "]\n}\n" : "\n  ]\n}\n");
   return json.str();
@@ -130,7 +159,8 @@ std::string classPage(const std::vector<Grade>& grades) {
        << "<table>\n<tr><th>student</th>";
   const std::vector<std::string> exercises = exerciseNames();
   for (const std::string& e : exercises) page << "<th>" << e << "</th>";
-  page << "<th>total</th><th class=\"status\">status</th>"
+  page << "<th>total</th><th>points</th><th class=\"status\">status</th>"
+          "<th class=\"status\">isolation</th>"
           "<th class=\"junit\">JUnit</th></tr>\n";
   for (const Grade& g : grades) {
     page << "<tr class=\"" << (g.status == Status::ok ? "ok" : "bad")
@@ -138,10 +168,13 @@ std::string classPage(const std::vector<Grade>& grades) {
          << htmlText(g.student.name) << "</a></td>";
     for (const std::string& e : exercises)
       page << "<td>" << fraction(totalOf(g, e)) << "</td>";
-    page << "<td><b>" << fraction(overall(g))
-         << "</b></td><td class=\"status\">" << statusText(g.status);
+    const Points points = pointsOf(g);
+    page << "<td><b>" << fraction(overall(g)) << "</b></td><td>"
+         << points.earned << "/" << points.most << "</td><td class=\"status\">"
+         << statusText(g.status);
     if (!g.message.empty()) page << ": " << htmlText(g.message);
-    page << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
+    page << "</td><td class=\"status\">" << htmlText(g.isolation)
+         << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
          << "\">junit.xml</a></td></tr>\n";
   }
   page << "</table>\n<p>Each student's name opens the checker's pictures of "
@@ -159,6 +192,14 @@ std::string buildPage(const Grade& g) {
     page << "<pre>" << htmlText(g.buildLog) << "</pre>\n";
   page << "<p><a href=\"../../index.html\">the class</a></p>\n</body></html>\n";
   return page.str();
+}
+
+std::string studentGradescope(const Grade& g) {
+  std::ostringstream json;
+  check::writeGradescope(json, g.results,
+                         std::string(statusText(g.status)) +
+                             (g.message.empty() ? "" : ": " + g.message));
+  return json.str();
 }
 
 std::string studentJunit(const Grade& g) {

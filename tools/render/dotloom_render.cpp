@@ -21,10 +21,13 @@
 #include "common/record/write_record.h"
 #include "common/util.h"
 #include "dotloom/scenes.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/command_line/command_line.h"
+#include "tools/render/progress.h"
 
 namespace {
 
@@ -39,12 +42,17 @@ const char* const USAGE =
     "differs), --time the time the clock shows (default: now).\n"
     "--expected draws the scene's calls with the exercise definitions that\n"
     "dotloom-check judges by instead of the primitives built in: the same\n"
-    "picture whatever state the exercises are in.\n";
+    "picture whatever state the exercises are in.\n"
+    "On a terminal, a picture of 2048 x 2048 pixels or more shows each step\n"
+    "and its seconds on stderr as it goes.\n";
 
 // A file must be readable back with Image::load, and the PNG codec takes
 // no more than a million pixels across or high.
 const std::uint64_t MAX_PIXELS = Image::LOAD_PIXEL_LIMIT;
 const std::uint64_t MAX_SIDE = 1000000;
+// A file of this many pixels or more takes long enough for progress to
+// show on a terminal (about a second and more).
+const std::uint64_t PROGRESS_PIXELS = std::uint64_t(2048) * 2048;
 
 struct Options {
   const Scene* scene = nullptr;
@@ -201,14 +209,15 @@ Image present(const Image& image, unsigned zoom) {
   return out;
 }
 
-// Replaces a regular file only, never a device or a folder. The name goes
-// to the writer as given: as a path value it would lose a trailing "/",
-// which makes it a folder's.
-bool save(const Image& image, const std::string& name) {
+// Replaces a regular file only, never a device or a folder: "" when
+// saved, else why not. The name goes to the writer as given: as a path
+// value it would lose a trailing "/", which makes it a folder's.
+std::string save(const Image& image, const std::string& name) {
   try {
-    return platform::replaceFile(name, image.toPng());
-  } catch (const std::runtime_error&) {
-    return false;
+    if (platform::replaceFile(name, image.toPng())) return "";
+    return platform::lastFailure();
+  } catch (const std::runtime_error& e) {
+    return e.what();
   }
 }
 
@@ -221,17 +230,19 @@ int flushed(const char* what) {
 
 // The scene's calls, recorded as the window records them, drawn by the
 // definitions as the window's expected picture draws them (a tie between
-// two pixels to the lower), so that nothing of the primitives built in
+// two pixels toward the end point), so that nothing of the primitives built in
 // shows.
-bool drawExpected(const Scene& scene, Image& image) {
+bool drawExpected(const Scene& scene, Image& image, Progress& progress) {
   WriteRecord record(image);
   {
     const Rasterizer2D::Recording recording(record);
     scene.draw(image);
   }
   if (!record.started()) return true;  // the scene left the image white
+  progress.step("drawing its calls by the definitions");
   const ExpectedPicture expected(record);
   if (!expected.complete()) {
+    progress.done();
     std::fprintf(stderr,
                  "dotloom-render: %s makes more calls than can be kept "
                  "(%zu) at this size: no expected picture\n",
@@ -249,7 +260,8 @@ int main(int argc, char** argv) {
   // signal ending the program.
   platform::ignoreFileSizeSignal();
   platform::useUtf8Console();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> all = platform::arguments(argc, argv);
+  const std::vector<std::string> args(all.begin() + 1, all.end());
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(USAGE, stdout);
     return flushed("help");
@@ -264,14 +276,26 @@ int main(int argc, char** argv) {
     fixClockTime(options.time->hour(), options.time->minute(),
                  options.time->second());
 
+  const std::uint64_t pixels = std::uint64_t(options.width) * options.zoom *
+                               options.height * options.zoom;
+  Progress progress(platform::errorsGoToTerminal() &&
+                    pixels >= PROGRESS_PIXELS);
+  progress.step(
+      std::string(options.expected ? "drawing and recording " : "drawing ") +
+      options.scene->label + " at " + std::to_string(options.width) + " x " +
+      std::to_string(options.height));
   Image image(options.width, options.height);
   if (options.expected) {
-    if (!drawExpected(*options.scene, image)) return 1;
+    if (!drawExpected(*options.scene, image, progress)) return 1;
   } else {
     options.scene->draw(image);
   }
-  if (!save(present(image, options.zoom), options.output)) {
-    std::fprintf(stderr, "unable to save %s\n", options.output.c_str());
+  progress.step("writing the file");
+  const std::string why = save(present(image, options.zoom), options.output);
+  progress.done();
+  if (!why.empty()) {
+    std::fprintf(stderr, "unable to save %s: %s\n", options.output.c_str(),
+                 why.c_str());
     return 1;
   }
   return 0;
