@@ -368,10 +368,17 @@ Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
                       const Point& p, bool written) {
   const TriangleFrame t(x0, y0, x1, y1, x2, y2);
   const std::string at = "pixel " + text(p);
-  if (t.area == 0)
+  if (t.area == 0) {
+    // It explains a pixel written among its corners; one further away, by
+    // the whole pixels it lies beyond them.
+    const int beyondX = std::max(
+        {std::min({x0, x1, x2}) - p.x, p.x - std::max({x0, x1, x2}), 0});
+    const int beyondY = std::max(
+        {std::min({y0, y1, y2}) - p.y, p.y - std::max({y0, y1, y2}), 0});
     return {at + ": the triangle has no area (its corners lie on one line),"
                  " so it writes no pixel",
-            written ? 0.0 : 1e9};
+            written ? double(std::max(beyondX, beyondY)) : 1e9};
+  }
   const double outside = t.outside(p);
   if (outside > 0)
     return {at + (written ? " lies outside the triangle"

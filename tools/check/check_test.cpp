@@ -389,6 +389,10 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        {"....#", "..#..", "#...."},
        "pixel (0, 0): the triangle has no area (its corners lie on one "
        "line), so it writes no pixel"},
+      // Far from a triangle of no area, the triangle nearest explains it.
+      {"triangle 0 0 2 1 4 2 + triangle 6 0 9 0 6 3",
+       {".........#", "......#...", "......##..", ".........."},
+       "triangle(6, 0, 9, 0, 6, 3): pixel (9, 3) lies outside the triangle"},
       {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
        {"####.", "###2.", "##2#.", "#2##.", "....."},
        "pixel (1, 1) written twice: it lies on a right edge of "
