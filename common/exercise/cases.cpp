@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 
 namespace check {
 

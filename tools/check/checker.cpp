@@ -10,7 +10,7 @@
 #include "platform/signals.h"
 #include "tools/check/formats.h"
 #include "tools/check/picture_files.h"
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 #include "tools/check/report.h"
 #include "tools/command_line/command_line.h"
 

@@ -23,7 +23,7 @@
 #include "tests/temp_folder.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/picture_files.h"
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 #include "tools/check/text_escape.h"
 #include "tools/check/unique_names.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/image.h"
 #include "tools/check/out_files.h"
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 #include "tools/check/text_escape.h"
 
 namespace check {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 
 namespace check {
 

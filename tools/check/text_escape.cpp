@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 
 namespace check {
 

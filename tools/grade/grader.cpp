@@ -12,7 +12,7 @@
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/check/checker.h"
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 #include "tools/command_line/command_line.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/json_read.h"

@@ -1,4 +1,4 @@
-#include "tools/check/plain_text.h"
+#include "common/exercise/plain_text.h"
 
 #include <cstdio>
 
