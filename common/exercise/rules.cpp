@@ -306,6 +306,15 @@ const char* unownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
   return e >= 0 ? t.kind(e) : nullptr;
 }
 
+const char* ownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
+                      const Point& p) {
+  const TriangleFrame t(x0, y0, x1, y1, x2, y2);
+  if (t.area == 0 || t.outside(p) > 0 || t.edgeThrough(p, false) >= 0)
+    return nullptr;
+  const int e = t.edgeThrough(p, true);
+  return e >= 0 ? t.kind(e) : nullptr;
+}
+
 namespace {
 
 // How the circle's definition reads p: in its column (|dx| <= |dy|, the

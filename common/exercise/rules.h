@@ -75,6 +75,10 @@ Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
 // meet); null otherwise.
 const char* unownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
                         const Point& p);
+// "top" or "left" when p lies on such an edge, which the triangle owns,
+// and on none that it does not; null otherwise.
+const char* ownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
+                      const Point& p);
 // "pixel (13, 17): 17 is not the nearest row to the circle (16.63)".
 Reason circleReason(int mx, int my, int r, const Point& p, bool written);
 // The eight octants around the centre, counter-clockwise from the
