@@ -817,6 +817,7 @@ TEST(CheckProgram, ExitStatusAndReport) {
       "            |    |        |    |\n"
       "     x      10   15       10   15\n"
       "  missing: (13, 19)\n"
+      "  in the window: dotloom --case \"line(10, 10, 13, 19)\"\n"
       "FAIL line octant 3";
   EXPECT_NE(fail.out.find(labels), std::string::npos) << fail.out;
 
@@ -919,6 +920,10 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   EXPECT_NE(page.str().find("line octant 2: line(10, 10, 13, 19)"),
             std::string::npos);
   EXPECT_NE(page.str().find("line-octant-2-difference.png"), std::string::npos);
+  EXPECT_NE(page.str().find("<code>dotloom --case &quot;line(10, 10, 13, "
+                            "19)&quot;</code>"),
+            std::string::npos)
+      << page.str();
   // Octant 2: 4 + 10 columns and rows around its 4 x 10 pixels,
   // 8 x 8 pixels each, the highest row on top.
   const Image expected = Image::load(
@@ -1130,7 +1135,9 @@ TEST(CheckProgram, LargeCaseListsItsFirstPixels) {
             "  (2005 x 2005 pixels: too large to print; --out DIR draws "
             "them)\n"
             "  extra: (0, 0), (1, 0), (2, 0), (3, 0), (4, 0), (5, 0), (6, 0), "
-            "(7, 0), (8, 0), (9, 0) and 2004991 more\n");
+            "(7, 0), (8, 0), (9, 0) and 2004991 more\n"
+            "  in the window: dotloom --case \"triangle(0, 0, 2000, 0, 0, "
+            "2000)\"\n");
 }
 
 // The parent takes from the child's pipe only what decodes as a summary.
