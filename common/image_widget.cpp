@@ -569,7 +569,6 @@ bool ImageWidget::openPlayground(const check::Call& call) {
   if (!m_playground.open(call, m_image->width(), m_image->height()))
     return false;
   m_inPlayground = true;
-  m_playground.hold(false);
   m_playTimer->stop();
   drawPlayground();
   return true;
@@ -580,7 +579,6 @@ void ImageWidget::startPlayground(check::Shape shape) {
   if (m_playground.handles().empty() || shape != m_playground.shape())
     m_playground.start(shape, m_image->width(), m_image->height());
   m_inPlayground = true;
-  m_playground.hold(false);
   m_playTimer->stop();
   drawPlayground();
 }

@@ -80,8 +80,9 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   bool openPlayground(const check::Call& call);
   void startPlayground(check::Shape shape);
   void leavePlayground();
-  // Draws the playground's call again (after the exercise changed, or
-  // with it held back: Playground::hold).
+  // Held, the playground no longer runs the exercise's primitive, only
+  // shows the definition (Playground::hold): for a program whose
+  // primitives are known to write outside the image.
   void holdPlayground(bool held);
 
   // What the learner looks at, to carry into another run of the program:
