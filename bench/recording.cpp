@@ -98,6 +98,17 @@ void expectedPicture(benchmark::State& state, Size size) {
   }
 }
 
+// D after Many Triangles: the writes of its 10000 triangles judged against
+// the definitions, the first broken rule found and worded.
+void differenceView(benchmark::State& state, Size size) {
+  const ManyTrianglesRecord made(size);
+  const WriteHistory history(*made.record);
+  for (auto _ : state) {
+    const Difference difference(*made.record, history);
+    benchmark::DoNotOptimize(difference.image().data());
+  }
+}
+
 // Left from the end of Many Triangles' replay, the slowest step there is:
 // every write but the last drawn again.
 void replayStepBack(benchmark::State& state, Size size) {
@@ -131,4 +142,5 @@ void registerRecording() {
   registerSizes("views: overdraw map", overdrawMap);
   registerSizes("views: replay step back", replayStepBack);
   registerSizesUpTo("views: expected picture", SIZES[1], expectedPicture);
+  registerSizesUpTo("views: difference", SIZES[1], differenceView);
 }

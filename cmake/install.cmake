@@ -1,14 +1,13 @@
 # Install rules, in two components: "development" is the libraries with
 # their headers and a CMake package, so that another project can
 #   find_package(dotloom)
-#   target_link_libraries(app PRIVATE dotloom::core)   # or dotloom::window,
-#                                                      # or dotloom::common
+#   target_link_libraries(app PRIVATE dotloom::core)   # or dotloom::window
 # and "runtime" is what a desktop user needs to run the program.
 include(CMakePackageConfigHelpers)
 
 set(DOTLOOM_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dotloom)
 
-install(TARGETS dotloom_platform dotloom_core dotloom_window dotloom_common
+install(TARGETS dotloom_platform dotloom_core dotloom_window
   EXPORT dotloomTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
 )

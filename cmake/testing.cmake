@@ -11,13 +11,13 @@ function(dotloom_check_test_name name)
 endfunction()
 
 # dotloom_test(NAME source... [LABELS label...] [TEST_FILTER filter]): one
-# GoogleTest executable linked to dotloom::common, its cases (those the
+# GoogleTest executable linked to dotloom::window, its cases (those the
 # gtest filter selects) registered with ctest one by one.
 function(dotloom_test name)
   dotloom_check_test_name(${name})
   cmake_parse_arguments(arg "" "TEST_FILTER" "LABELS" ${ARGN})
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE dotloom::common GTest::gtest
+  target_link_libraries(${name} PRIVATE dotloom::window GTest::gtest
     GTest::gtest_main dotloom_options)
   set(options DISCOVERY_TIMEOUT 60)
   if(arg_TEST_FILTER)
@@ -36,7 +36,7 @@ function(dotloom_qtest name)
   cmake_parse_arguments(arg "" "" "LIBRARIES" ${ARGN})
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE dotloom::common ${DOTLOOM_QT}::Test
+  target_link_libraries(${name} PRIVATE dotloom::window ${DOTLOOM_QT}::Test
     ${arg_LIBRARIES} dotloom_options)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

@@ -58,7 +58,8 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
 // When this process was started by runChild as a child (on Windows), runs
 // the work of that name from `works` and ends the process with its status.
 // Otherwise, and always on POSIX, it returns at once.
-void runChildIfAsked(int argc, char** argv,
+// `args` are the program's (arguments.h), its name first.
+void runChildIfAsked(const std::vector<std::string>& args,
                      const std::vector<ChildWork>& works);
 
 }  // namespace platform

@@ -290,6 +290,7 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   return result;
 }
 
-void runChildIfAsked(int, char**, const std::vector<ChildWork>&) {}
+void runChildIfAsked(const std::vector<std::string>&,
+                     const std::vector<ChildWork>&) {}
 
 }  // namespace platform

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "platform/child_process.h"
+#include "platform/failure.h"
 #include "platform/windows_text.h"
 
 namespace platform {
@@ -171,21 +173,21 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   if (!job.get() ||
       !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
                                  &info, sizeof info)) {
-    result.why = "no job object";
+    result.why = "no job object: " + systemMessage(::GetLastError());
     return result;
   }
 
   Handle inRead, inWrite, outRead, outWrite, errRead, errWrite;
   if (!makePipe(inRead, inWrite, true) || !makePipe(outRead, outWrite, false) ||
       !makePipe(errRead, errWrite, false)) {
-    result.why = "no pipe";
+    result.why = "no pipe: " + systemMessage(::GetLastError());
     return result;
   }
   wchar_t program[32768];
   const DWORD length = ::GetModuleFileNameW(
       nullptr, program, DWORD(sizeof program / sizeof program[0]));
   if (length == 0 || length >= sizeof program / sizeof program[0]) {
-    result.why = "no program name";
+    result.why = "no program name: " + systemMessage(::GetLastError());
     return result;
   }
   std::wstring command =
@@ -193,26 +195,56 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
       quoted(toUtf16(work.name)) + L" " +
       std::to_wstring(reinterpret_cast<std::uintptr_t>(outWrite.get()));
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead.get();
-  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = errWrite.get();
+  // The child inherits these handles and no others, whatever else this
+  // program has made inheritable. Its output is this program's, through a
+  // copy that may be inherited.
+  Handle output;
+  const HANDLE own = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (own && own != INVALID_HANDLE_VALUE)
+    ::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(),
+                      output.out(), 0, TRUE, DUPLICATE_SAME_ACCESS);
+  HANDLE inherited[] = {inRead.get(), outWrite.get(), errWrite.get(),
+                        output.get()};
+  const DWORD inheritedCount = output.get() ? 4 : 3;
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<unsigned char> attributes(size);
+  const auto list =
+      reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  if (!::InitializeProcThreadAttributeList(list, 1, 0, &size) ||
+      !::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                   inherited, inheritedCount * sizeof(HANDLE),
+                                   nullptr, nullptr)) {
+    result.why = "no handle list: " + systemMessage(::GetLastError());
+    return result;
+  }
+  struct ListEnd {
+    LPPROC_THREAD_ATTRIBUTE_LIST list;
+    ~ListEnd() { ::DeleteProcThreadAttributeList(list); }
+  } listEnd{list};
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = inRead.get();
+  startup.StartupInfo.hStdOutput = output.get();
+  startup.StartupInfo.hStdError = errWrite.get();
+  startup.lpAttributeList = list;
   PROCESS_INFORMATION process{};
   // The parent's buffered output would otherwise come after the child's.
   std::cout.flush();
   std::fflush(nullptr);
   if (!::CreateProcessW(program, &command[0], nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                        &process)) {
-    result.why = "cannot start " + toUtf8(program);
+                        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                        nullptr, nullptr, &startup.StartupInfo, &process)) {
+    result.why = "cannot start " + toUtf8(program) + ": " +
+                 systemMessage(::GetLastError());
     return result;
   }
   const Handle child(process.hProcess), thread(process.hThread);
   if (!::AssignProcessToJobObject(job.get(), child.get())) {
     ::TerminateProcess(child.get(), 1);
-    result.why = "no job for the child";
+    result.why = "no job for the child: " + systemMessage(::GetLastError());
     return result;
   }
   g_job.store(job.get());
@@ -221,16 +253,28 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   outWrite.close();
   errWrite.close();
 
-  std::thread output(readAll, outRead.get(), std::ref(result.output),
-                     limits.outputLimit);
+  // The time limit starts before the input goes: a child that reads none
+  // of it ends at the limit like any other.
+  const auto deadline = std::chrono::steady_clock::now() + limits.time;
+  std::thread outputs(readAll, outRead.get(), std::ref(result.output),
+                      limits.outputLimit);
   std::thread errors(readAll, errRead.get(), std::ref(result.errors),
                      limits.errorLimit);
-  DWORD written = 0;
-  ::WriteFile(inWrite.get(), input.data(), DWORD(input.size()), &written,
-              nullptr);
-  inWrite.close();
-
-  const auto deadline = std::chrono::steady_clock::now() + limits.time;
+  // Ends when all is written or the child, killed, no longer reads.
+  std::thread feed([&input, &inWrite] {
+    std::size_t done = 0;
+    while (done < input.size()) {
+      const std::size_t left = input.size() - done;
+      DWORD written = 0;
+      if (!::WriteFile(inWrite.get(), input.data() + done,
+                       left > (1u << 30) ? DWORD(1u << 30) : DWORD(left),
+                       &written, nullptr) ||
+          written == 0)
+        break;
+      done += written;
+    }
+    inWrite.close();
+  });
   bool timedOut = false, outOfMemory = false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -252,7 +296,8 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   ::TerminateJobObject(job.get(), 1);
   ::WaitForSingleObject(child.get(), INFINITE);
   g_job.store(nullptr);
-  output.join();
+  feed.join();
+  outputs.join();
   errors.join();
 
   DWORD status = 0;
@@ -271,12 +316,12 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   return result;
 }
 
-void runChildIfAsked(int argc, char** argv,
+void runChildIfAsked(const std::vector<std::string>& args,
                      const std::vector<ChildWork>& works) {
-  if (argc != 4 || std::strcmp(argv[1], CHILD_ARGUMENT) != 0) return;
+  if (args.size() != 4 || args[1] != CHILD_ARGUMENT) return;
   const ChildWork* work = nullptr;
   for (const ChildWork& w : works)
-    if (w.name == argv[2]) work = &w;
+    if (w.name == args[2]) work = &w;
   if (!work) std::_Exit(126);
 
   // A crash ends the child with its exception code, an abort with
@@ -297,7 +342,7 @@ void runChildIfAsked(int argc, char** argv,
                     nullptr) &&
          n > 0)
     input.append(buffer, n);
-  ChildOutput out(std::intptr_t(std::strtoull(argv[3], nullptr, 10)));
+  ChildOutput out(std::intptr_t(std::strtoull(args[3].c_str(), nullptr, 10)));
   const int status = work->run(input, out);
   std::cout.flush();
   std::fflush(nullptr);

@@ -33,4 +33,12 @@ Below lookBelow(const std::string& folder, const std::string& relative);
 Below readBelow(const std::string& folder, const std::string& relative,
                 std::size_t most, std::string& bytes);
 
+// Makes a new folder, only the caller's, from `pattern`, a path ending in
+// "XXXXXX" that becomes its name; false when it cannot.
+bool makeTemporaryFolder(std::string& pattern);
+
+// Removes every entry directly in `folder` that `uid` owns, with all it
+// holds, never following a link.
+void removeEntriesOf(const std::string& folder, unsigned uid);
+
 }  // namespace platform

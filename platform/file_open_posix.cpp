@@ -1,8 +1,12 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "platform/file_open.h"
 
@@ -123,6 +127,28 @@ Below readBelow(const std::string& folder, const std::string& relative,
     if (bytes.size() + std::size_t(n) > most) return Below::tooLarge;
     bytes.append(buffer, std::size_t(n));
   }
+}
+
+bool makeTemporaryFolder(std::string& pattern) {
+  return ::mkdtemp(&pattern[0]) != nullptr;
+}
+
+void removeEntriesOf(const std::string& folder, unsigned uid) {
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return;
+  std::vector<std::string> owned;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    struct stat s;
+    if (name != "." && name != ".." &&
+        ::fstatat(::dirfd(entries), name.c_str(), &s, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        s.st_uid == uid)
+      owned.push_back(folder + "/" + name);
+  }
+  ::closedir(entries);
+  std::error_code code;
+  for (const std::string& path : owned) std::filesystem::remove_all(path, code);
 }
 
 }  // namespace platform

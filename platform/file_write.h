@@ -6,10 +6,14 @@
 // then get their name. A write that fails or is killed half-way leaves the
 // names in the folder as they were.
 //
-// Names are UTF-8. POSIX: file_write_posix.cpp; Windows:
-// file_write_windows.cpp, where a file always has a hidden name while it is
-// written (a killed write may leave that hidden file behind, never a
-// partial file under the name it was meant for).
+// Names are UTF-8, of any length. A call that fails leaves its reason in
+// lastFailure() (failure.h). POSIX: file_write_posix.cpp; Windows:
+// file_write_windows.cpp, where a file always has a temporary name while it
+// is written, which goes when the program ends, however it ends, where the
+// volume has hard links (NTFS) and may stay behind a killed write elsewhere
+// (FAT, exFAT); never a partial file under the name it was meant for. The
+// files written there are not hidden: they have the attributes of any file
+// the user makes, a replaced file's own.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +25,9 @@ namespace platform {
 class PendingFile {
  public:
   // While it is written the file has no name where the file system allows
-  // that (Linux's O_TMPFILE), else a hidden one, which a process killed
-  // before linking leaves behind.
+  // that (Linux's O_TMPFILE; on Windows a name that goes with the handle),
+  // else a temporary one (".dotloom-..." on POSIX, "~dotloom-..." on
+  // Windows), which a process killed before linking leaves behind.
   enum class Naming { UnnamedIfPossible, Hidden };
 
   // `folder` is where the file will be named: a path ending in "/", or
@@ -56,9 +61,10 @@ class PendingFile {
   // The open file: a descriptor (POSIX) or a handle (Windows), -1 for none.
   std::intptr_t m_file = -1;
   std::string m_folder;
-  // Whether the file has no name (O_TMPFILE).
+  // Whether the file has no name (O_TMPFILE), or on Windows one that goes
+  // when the handle closes (m_temporary then).
   bool m_unnamed = false;
-  // The hidden name while it has one: with Naming::Hidden or without
+  // The temporary name while it has one: with Naming::Hidden or without
   // O_TMPFILE, and between linking and renaming in replace.
   std::string m_temporary;
 };

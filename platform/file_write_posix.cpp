@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/file_write.h"
 
 namespace platform {
@@ -78,7 +79,10 @@ PendingFile::PendingFile(const std::string& folder, unsigned mode,
                   mode);
     if (file < 0 && errno != EEXIST) break;
   }
-  if (file < 0) m_temporary.clear();
+  if (file < 0) {
+    failed();
+    m_temporary.clear();
+  }
   m_file = file;
 }
 
@@ -93,10 +97,11 @@ bool PendingFile::write(const std::string& bytes) {
     const ssize_t n =
         ::write(fd(m_file), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return failed();
+    if (n == 0) return failed("nothing written");
     done += std::size_t(n);
   }
-  return ::fsync(fd(m_file)) == 0;
+  return ::fsync(fd(m_file)) == 0 || failed();
 }
 
 PendingFile::Link PendingFile::linkAs(const std::string& path) {
@@ -117,7 +122,11 @@ PendingFile::Link PendingFile::linkAs(const std::string& path) {
   {
     result = ::link(m_temporary.c_str(), path.c_str());
   }
-  if (result != 0) return errno == EEXIST ? Link::NameTaken : Link::Failed;
+  if (result != 0) {
+    const bool taken = errno == EEXIST;
+    failed();
+    return taken ? Link::NameTaken : Link::Failed;
+  }
   if (m_unnamed) {
     m_unnamed = false;
   } else {
@@ -141,29 +150,34 @@ bool PendingFile::replace(const std::string& path) {
     }
     if (linked != Link::Done) return false;
   }
-  if (::rename(m_temporary.c_str(), path.c_str()) != 0) return false;
+  if (::rename(m_temporary.c_str(), path.c_str()) != 0) return failed();
   m_temporary.clear();
   return true;
 }
 
 bool replaceFile(const std::string& name, const std::string& bytes) {
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  if (name.empty()) return failed("no name");
+  if (name.find('\0') != std::string::npos)
+    return failed("a name with a NUL character");
   const std::string target = followLinks(name);
-  if (target.empty()) return false;
+  if (target.empty()) return failed("a loop of symbolic links");
 
   struct stat status;
   const bool exists = ::lstat(target.c_str(), &status) == 0;
-  if (!exists && errno != ENOENT) return false;
+  if (!exists && errno != ENOENT) return failed();
+  if (exists && S_ISDIR(status.st_mode)) return failed("a folder, not a file");
+  if (exists && !S_ISREG(status.st_mode))
+    return failed("not a regular file (a device, FIFO or socket)");
   // No write bit at all refuses root as well, for whom access always
   // grants writing.
-  if (exists && (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0 ||
-                 ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
-    return false;
+  if (exists && (status.st_mode & 0222) == 0) return failed("read-only");
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return failed();
 
   PendingFile file(folderOf(target));
   if (!file.ok()) return false;
   if (exists && !setOwnerAndMode(fd(file.m_file), status, ::geteuid() == 0))
-    return false;
+    return failed();
   return file.write(bytes) && file.replace(target);
 }
 

@@ -8,6 +8,7 @@
 // (programs_none.cpp) none can be started.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +34,23 @@ std::optional<User> unprivilegedUser(const std::string& name,
 // Under root, `count` users of ids that no account and no group has, in
 // a block from OWN_IDS on that is the calling process's alone (gid = uid,
 // two ids each), each for one student; none otherwise, or when the block
-// holds too few (65536 ids, 512 where process ids go up to 4194304).
-constexpr unsigned OWN_IDS = 0x7ffe0000;
+// holds too few (65536 ids; 255 where process ids go up to 4194304). The
+// ids stay below 2^31, which user namespaces (a sandbox) can map.
+constexpr unsigned OWN_IDS = 0x40000000, OWN_IDS_END = 0x7fff0000;
 std::vector<User> ownUsers(std::size_t count);
+
+// What a program gets besides its arguments, and what it may send back
+// besides its standard output.
+struct Exchange {
+  // When not empty, the program's whole environment ("PATH=/usr/bin"),
+  // instead of the caller's.
+  std::vector<std::string> environment;
+  // When set, a pipe the program writes as its file descriptor CHANNEL:
+  // `receive` gets its bytes as they come, and returning false ends the
+  // program there.
+  std::function<bool(const char* bytes, std::size_t size)> receive;
+};
+constexpr int CHANNEL = 3;
 
 // Runs `argv` in `folder`, with no core files, standard input empty,
 // standard output and error kept up to the limits' outputLimit and
@@ -45,7 +60,8 @@ std::vector<User> ownUsers(std::size_t count);
 // limits.cpuTime says otherwise. When `user` is one's own, no process of
 // it outlives the call.
 ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
-                const ChildLimits& limits, const std::optional<User>& user);
+                const ChildLimits& limits, const std::optional<User>& user,
+                const Exchange& exchange = {});
 
 // Gives `path` and everything below it to `uid`:`gid` (links themselves,
 // never what they point to), `path` itself closed to everyone else (0700).
@@ -62,11 +78,12 @@ bool userCanRead(const User& user, const std::string& path);
 // `path` itself open to read (0755).
 void reclaimTree(const std::string& path);
 
-// Starts a thread that, on SIGINT or SIGTERM, kills every group that run
-// has started and not yet reaped, and every process of an own user's
-// running, then ends the program with 128 + the
-// signal. Call once, before starting any other thread.
-void killProgramsOnSignals();
+// Starts a thread that, on SIGHUP, SIGINT or SIGTERM, kills every group
+// that run has started and not yet reaped, and every process of an own
+// user's running, then calls `last` (what the caller must still tidy) and
+// ends the program with 128 + the signal. Call once, before starting any
+// other thread.
+void killProgramsOnSignals(std::function<void()> last = {});
 
 // The full path of the running program.
 std::string selfPath();

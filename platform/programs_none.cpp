@@ -14,7 +14,8 @@ std::optional<User> unprivilegedUser(const std::string& name,
 std::vector<User> ownUsers(std::size_t) { return {}; }
 
 ChildResult run(const std::vector<std::string>&, const std::string&,
-                const ChildLimits&, const std::optional<User>&) {
+                const ChildLimits&, const std::optional<User>&,
+                const Exchange&) {
   ChildResult result;
   result.why = "programs are started only on Linux";
   return result;
@@ -28,7 +29,7 @@ bool userCanRead(const User&, const std::string&) { return false; }
 
 void reclaimTree(const std::string&) {}
 
-void killProgramsOnSignals() {}
+void killProgramsOnSignals(std::function<void()>) {}
 
 std::string selfPath() { return ""; }
 

@@ -64,14 +64,21 @@ void setLimit(int resource, rlim_t value) {
 }
 
 // In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void startChild(char* const* argv, const char* folder,
-                             const ChildLimits& limits, rlim_t processes,
-                             const std::optional<User>& user, int in, int out,
-                             int err, const std::string& failure) {
+[[noreturn]] void startChild(char* const* argv, char* const* environment,
+                             const char* folder, const ChildLimits& limits,
+                             rlim_t processes, const std::optional<User>& user,
+                             int in, int out, int err, int channel,
+                             const std::string& failure) {
   ::setpgid(0, 0);
   ::dup2(in, STDIN_FILENO);
   ::dup2(out, STDOUT_FILENO);
   ::dup2(err, STDERR_FILENO);
+  // dup2 leaves the descriptor open across exec, unless it is already the
+  // one asked for.
+  if (channel == CHANNEL)
+    ::fcntl(channel, F_SETFD, 0);
+  else if (channel >= 0)
+    ::dup2(channel, CHANNEL);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -91,7 +98,12 @@ void setLimit(int resource, rlim_t value) {
   const bool dropped =
       !user || (::setgroups(0, nullptr) == 0 && ::setgid(user->gid) == 0 &&
                 ::setuid(user->uid) == 0);
-  if (dropped && ::chdir(folder) == 0) ::execvp(argv[0], argv);
+  if (dropped && ::chdir(folder) == 0) {
+    if (environment)
+      ::execvpe(argv[0], argv, environment);
+    else
+      ::execvp(argv[0], argv);
+  }
   if (::write(err, failure.data(), failure.size()) < 0) ::_exit(126);
   ::_exit(127);
 }
@@ -122,16 +134,16 @@ void killAllOf(const User& user) {
 std::vector<User> ownUsers(std::size_t count) {
   std::vector<User> users;
   if (::geteuid() != 0) return users;
-  // Each process id has a block of ids of its own up to 0xfffe0000, so
+  // Each process id has a block of ids of its own up to OWN_IDS_END, so
   // that graders running at the same time never share one.
   unsigned long long pidMax = 0;
   std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;
   const unsigned long long block =
-      std::min(65536ull, 0x80000000ull / std::max(pidMax, 32768ull));
+      std::min(65536ull, (OWN_IDS_END - OWN_IDS) / std::max(pidMax, 32768ull));
   const unsigned long long first = OWN_IDS + block * unsigned(::getpid());
   std::vector<unsigned> ids;
   for (unsigned long long id = first;
-       ids.size() < 2 * count && id < first + block && id < 0xfffe0000; ++id)
+       ids.size() < 2 * count && id < first + block && id < OWN_IDS_END; ++id)
     if (!::getpwuid(uid_t(id)) && !::getgrgid(gid_t(id)))
       ids.push_back(unsigned(id));
   for (std::size_t i = 0; i + 1 < ids.size(); i += 2)
@@ -162,13 +174,17 @@ std::optional<User> unprivilegedUser(const std::string& name,
 }
 
 ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
-                const ChildLimits& limits, const std::optional<User>& user) {
+                const ChildLimits& limits, const std::optional<User>& user,
+                const Exchange& exchange) {
   ChildResult ran;
   bool timedOut = false;
-  std::vector<char*> args;
+  std::vector<char*> args, environment;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  for (const std::string& e : exchange.environment)
+    environment.push_back(const_cast<char*>(e.c_str()));
+  environment.push_back(nullptr);
   const std::string failure = "unable to run " + argv.at(0) + "\n";
   // What an earlier grader killed on its way left of the user goes first.
   if (user && user->own) killAllOf(*user);
@@ -177,7 +193,7 @@ ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
           ? processesOf(user ? user->uid : ::getuid()) + *limits.processes
           : 0;
 
-  int out[2], err[2];
+  int out[2], err[2], channel[2] = {-1, -1};
   const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     ran.why = "no /dev/null";
@@ -195,14 +211,21 @@ ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
     ::close(out[1]);
     return ran;
   }
+  if (exchange.receive && ::pipe2(channel, O_CLOEXEC) != 0) {
+    ran.why = "no pipe";
+    for (const int fd : {in, out[0], out[1], err[0], err[1]}) ::close(fd);
+    return ran;
+  }
   pid_t pid;
   {
     // Registered before any signal can find it unregistered.
     std::lock_guard<std::mutex> lock(groupsMutex);
     pid = ::fork();
     if (pid == 0)
-      startChild(args.data(), folder.c_str(), limits, processes, user, in,
-                 out[1], err[1], failure);
+      startChild(args.data(),
+                 exchange.environment.empty() ? nullptr : environment.data(),
+                 folder.c_str(), limits, processes, user, in, out[1], err[1],
+                 channel[1], failure);
     if (pid > 0) {
       ::setpgid(pid, pid);
       groups.insert(pid);
@@ -212,10 +235,12 @@ ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
   ::close(in);
   ::close(out[1]);
   ::close(err[1]);
+  if (channel[1] >= 0) ::close(channel[1]);
   if (pid < 0) {
     ran.why = std::strerror(errno);
     ::close(out[0]);
     ::close(err[0]);
+    if (channel[0] >= 0) ::close(channel[0]);
     return ran;
   }
 
@@ -230,10 +255,12 @@ ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
   // An own user's program is over when it exits: what it left running goes
   // then, and with it any hold on the pipes.
   const bool own = user && user->own;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+  pollfd fds[3] = {
+      {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {channel[0], POLLIN, 0}};
+  bool refused = false;  // the receiver wants no more
+  while (!refused && (fds[0].fd >= 0 || fds[1].fd >= 0 || fds[2].fd >= 0)) {
     const int ready = ::poll(
-        fds, 2, own && !reaped ? std::min(remaining(), 50) : remaining());
+        fds, 3, own && !reaped ? std::min(remaining(), 50) : remaining());
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (ready == 0 && remaining() == 0)) {
       timedOut = true;
@@ -254,6 +281,11 @@ ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
         p.fd = -1;
         continue;
       }
+      if (p.fd == channel[0]) {
+        refused = !exchange.receive(buffer, std::size_t(n));
+        if (refused) break;
+        continue;
+      }
       std::string& into = p.fd == out[0] ? ran.output : ran.errors;
       const std::size_t cap =
           p.fd == out[0] ? limits.outputLimit : limits.errorLimit;
@@ -263,6 +295,8 @@ ChildResult run(const std::vector<std::string>& argv, const std::string& folder,
   }
   for (const pollfd& p : fds)
     if (p.fd >= 0) ::close(p.fd);
+  // Refused, the program ends now, its end told by the signal.
+  if (refused && !reaped) ::kill(-pid, SIGKILL);
 
   while (!timedOut && !reaped) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -344,19 +378,19 @@ void reclaimTree(const std::string& path) {
   ::chmod(path.c_str(), 0755);
 }
 
-void killProgramsOnSignals() {
+void killProgramsOnSignals(std::function<void()> last) {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&signals, sig);
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals] {
+  std::thread([signals, last] {
     int sig = 0;
     while (::sigwait(&signals, &sig) != 0) {
     }
     std::lock_guard<std::mutex> lock(groupsMutex);
     for (const pid_t group : groups) ::kill(-group, SIGKILL);
     for (const User& user : ownRunning) killAllOf(user);
+    if (last) last();
     ::_exit(128 + sig);
   }).detach();
 }

@@ -26,4 +26,21 @@ std::string toUtf8(const std::wstring& text) {
   return narrow;
 }
 
+std::wstring widePath(const std::string& name) {
+  const std::wstring wide = toUtf16(name);
+  // Already in the form that no call rewrites.
+  if (wide.empty() || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD length =
+      ::GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  // A device (\\.\) stays as it is; a share is \\server\share\...
+  if (full.rfind(L"\\\\.\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 }  // namespace platform

@@ -15,7 +15,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev
   clang-format desktop-file-utils libxml2-utils python3
-  clang libclang-rt-14-dev libxtst-dev valgrind
+  clang libclang-rt-14-dev libxtst-dev valgrind bubblewrap
   qt6-base-dev libqt6opengl6-dev dpkg-dev
   g++-mingw-w64-x86-64-posix wine64 wine
 )

@@ -40,34 +40,24 @@ class Recorder {
   WriteRecord m_record;
 };
 
-// Each pixel's difference as a character, top row first: '.' nothing,
-// '#' right, '?' missing, '!' extra, '2' written more often than expected.
-std::vector<std::string> kinds(const Difference& d) {
+// Each pixel's mark as a character, top row first: '.' nothing, '#'
+// right, '?' missing, '!' extra, '2' written more often than due.
+std::vector<std::string> marks(const Difference& d) {
   std::vector<std::string> rows;
-  for (unsigned y = d.image.height(); y-- > 0;) {
+  for (unsigned y = d.image().height(); y-- > 0;) {
     std::string row;
-    for (unsigned x = 0; x < d.image.width(); ++x) {
-      switch (d.kind(x, y)) {
-        case Difference::Kind::none:
-          row += '.';
-          break;
-        case Difference::Kind::right:
-          row += '#';
-          break;
-        case Difference::Kind::missing:
-          row += '?';
-          break;
-        case Difference::Kind::extra:
-          row += '!';
-          break;
-        case Difference::Kind::twice:
-          row += '2';
-          break;
-      }
-    }
+    for (unsigned x = 0; x < d.image().width(); ++x)
+      row += ".#?!2"[int(d.mark(x, y))];
     rows.push_back(row);
   }
   return rows;
+}
+
+// The rows one below the other, for a failure's message.
+std::string shown(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "\n" + row;
+  return text;
 }
 
 using ascii::same;
@@ -75,12 +65,13 @@ using ascii::same;
 }  // namespace
 
 // The calls are drawn by the definitions, not by what was written: a line
-// that wrote one pixel, a triangle that wrote its box, a circle's octant.
+// that wrote one pixel (its ties, drawn toward its end point (0, 0), to
+// the left), a triangle that wrote its box, a circle's octant.
 // A rectangle is its box; writes that named no call stay as written.
 TEST(ExpectedPicture, DrawsEachCallByItsDefinition) {
   Image image(13, 9);
   Recorder r(image);
-  r.call("line", {0, 0, 4, 8}, {{0, 0}})
+  r.call("line", {4, 8, 0, 0}, {{4, 8}})
       .call("triangle", {6, 0, 12, 0, 6, 4}, {{6, 0}, {7, 0}})
       .call("circle", {9, 6, 2}, {})
       .call("rectangle", {2, 7, 3, 8}, {});
@@ -105,24 +96,48 @@ TEST(ExpectedPicture, DrawsEachCallByItsDefinition) {
   EXPECT_EQ(expected.lastCall(5, 5), ExpectedPicture::NONE);
 }
 
-// Half-way between two pixels either is right: the one the call wrote, or
-// always the definition's first for a picture that depends on nothing
-// else.
-TEST(ExpectedPicture, TiesGoToThePixelWrittenOrToTheFirst) {
-  Image image(5, 3);
-  // line(0, 0, 4, 1) passes half-way at x = 2.
+// Half-way between two pixels either is right, and the difference marks
+// neither; the expected picture, which depends on nothing but the calls,
+// draws the one toward the end point, whichever the call wrote.
+TEST(ExpectedPicture, TiesGoTowardTheEndPointAndCountForNeither) {
+  Image image(5, 5);
+  // line(0, 0, 4, 1) passes half-way at x = 2, line(0, 0, 1, 4) at y = 2.
   Recorder upper(image), lower(image);
-  upper.call("line", {0, 0, 4, 1}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}});
-  lower.call("line", {0, 0, 4, 1}, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}});
-  const std::vector<std::string> up = {".....", "..###", "##..."},
-                                 down = {".....", "...##", "###.."};
-  EXPECT_TRUE(ascii::matchesRows(ExpectedPicture(upper.record()).image(), up));
-  EXPECT_TRUE(
-      ascii::matchesRows(ExpectedPicture(lower.record()).image(), down));
-  for (const Recorder* r : {&upper, &lower})
-    EXPECT_TRUE(ascii::matchesRows(
-        ExpectedPicture(r->record(), ExpectedPicture::Ties::first).image(),
-        down));
+  upper.call("line", {0, 0, 4, 1}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}})
+      .call("line", {0, 0, 1, 4}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}});
+  lower.call("line", {0, 0, 4, 1}, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}})
+      .call("line", {0, 0, 1, 4}, {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}});
+  for (const Recorder* r : {&upper, &lower}) {
+    EXPECT_TRUE(
+        ascii::matchesRows(ExpectedPicture(r->record()).image(),
+                           {".#...", ".#...", ".#...", "#.###", "##..."}));
+    const Difference d(r->record(), WriteHistory(r->record()));
+    EXPECT_EQ(d.missing() + d.extra() + d.twice(), 0u) << shown(marks(d));
+  }
+}
+
+// Where a rectangle covers a pixel of a line, the line has the pixel only
+// when it is written beyond the rectangle's share: a tie is the line's
+// other pixel then, and a hole in the line stays missing.
+TEST(Difference, ALinesPixelIsItsOwnBeyondWhatARectangleWrites) {
+  const struct {
+    std::vector<Pixel> line;
+    const char* marks;
+  } drawn[] = {
+      // line(0, 0, 4, 1) passes half-way at x = 2; the rectangle is (2, 0).
+      {{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}, "..###|###.."},
+      {{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}, "...##|###.."},
+      {{{0, 0}, {1, 0}, {3, 1}, {4, 1}}, "..?##|###.."},
+  };
+  for (const auto& d : drawn) {
+    Image image(5, 2);
+    Recorder r(image);
+    r.call("rectangle", {2, 0, 2, 0}, {{2, 0}})
+        .call("line", {0, 0, 4, 1}, d.line);
+    const Difference diff(r.record(), WriteHistory(r.record()));
+    const std::vector<std::string> rows = marks(diff);
+    EXPECT_EQ(rows.at(0) + "|" + rows.at(1), d.marks) << shown(rows);
+  }
 }
 
 // Missing, extra and written more often than the definitions: each its
@@ -131,37 +146,46 @@ TEST(Difference, MarksMissingExtraAndTooOftenOverTheFadedPicture) {
   Image image(9, 4);
   Recorder r(image);
   // A line that stops short, one that overshoots with a pixel written
-  // twice, and a rectangle over part of the first.
+  // twice, which a line may, and a rectangle over part of the first that
+  // writes a pixel twice, which it may not.
   r.call("line", {0, 0, 6, 0}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}})
       .call("line", {0, 2, 3, 2},
             {{0, 2}, {1, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 3}})
-      .call("rectangle", {2, 0, 2, 1}, {{2, 0}, {2, 1}}, {0, 0, 255, 255});
+      .call("rectangle", {2, 0, 2, 1}, {{2, 0}, {2, 1}, {2, 1}},
+            {0, 0, 255, 255});
   for (const auto& w : r.record().writes())
     r.record().forEachRow(w, [&](unsigned x0, unsigned x1, unsigned y) {
       for (unsigned x = x0; x <= x1; ++x) image.put(x, y, INK);
     });
   image.put(2, 0, {0, 0, 255, 255});
   image.put(2, 1, {0, 0, 255, 255});
-  const WriteHistory history(r.record());
-  const ExpectedPicture expected(r.record());
-  const Difference d(r.record(), history, expected);
-  EXPECT_EQ(kinds(d), (std::vector<std::string>{
+  const Difference d(r.record(), WriteHistory(r.record()));
+  EXPECT_EQ(marks(d), (std::vector<std::string>{
                           ".....!...",
-                          "#2##!....",
-                          "..#......",
+                          "####!....",
+                          "..2......",
                           "####???..",
                       }));
-  EXPECT_EQ(d.missing, 3u);
-  EXPECT_EQ(d.extra, 2u);
-  EXPECT_EQ(d.twice, 1u);
-  EXPECT_TRUE(same(ascii::pixel(d.image, 4, 0), Difference::MISSING));
-  EXPECT_TRUE(same(ascii::pixel(d.image, 4, 2), Difference::EXTRA));
-  EXPECT_TRUE(same(ascii::pixel(d.image, 1, 2), Difference::TWICE));
-  EXPECT_TRUE(same(ascii::pixel(d.image, 0, 0), {191, 191, 191, 255}));
-  EXPECT_TRUE(same(ascii::pixel(d.image, 2, 1), {191, 191, 255, 255}));
-  EXPECT_TRUE(same(ascii::pixel(d.image, 8, 3), ascii::white));
-  for (const rgba8& mark : {Difference::MISSING, Difference::EXTRA})
-    EXPECT_FALSE(same(mark, Difference::TWICE));
+  EXPECT_EQ(d.missing(), 3u);
+  EXPECT_EQ(d.extra(), 2u);
+  EXPECT_EQ(d.twice(), 1u);
+  using check::Mark;
+  using check::markColor;
+  EXPECT_TRUE(same(ascii::pixel(d.image(), 4, 0), markColor(Mark::missing)));
+  EXPECT_TRUE(same(ascii::pixel(d.image(), 4, 2), markColor(Mark::extra)));
+  EXPECT_TRUE(same(ascii::pixel(d.image(), 2, 1), markColor(Mark::twice)));
+  EXPECT_TRUE(same(ascii::pixel(d.image(), 0, 0), {191, 191, 191, 255}));
+  EXPECT_TRUE(same(ascii::pixel(d.image(), 2, 0), {191, 191, 255, 255}));
+  EXPECT_TRUE(same(ascii::pixel(d.image(), 8, 3), ascii::white));
+  // Each mark as the checker words it, naming the call.
+  EXPECT_EQ(d.reason(4, 0),
+            "line(0, 0, 6, 0): pixel (4, 0) not written: the nearest row to "
+            "the ideal line (0.0) in column 4");
+  EXPECT_EQ(d.reason(4, 2),
+            "line(0, 2, 3, 2): pixel (4, 2) lies beyond the end point (3, 2)");
+  EXPECT_EQ(d.reason(2, 1), "pixel (2, 1) written twice (expected once)");
+  EXPECT_EQ(d.reason(8, 3), "");
+  EXPECT_EQ(d.message(), "line(0, 0, 6, 0): end point (6, 0) not written");
 }
 
 // A record made by the rasterizer: the starter's first-octant line is
@@ -177,9 +201,8 @@ TEST(Difference, StarterLineIsRightAndItsTriangleABox) {
     rast.color(1, 0, 0);
     rast.triangle(1, 4, 6, 4, 1, 7);
   }
-  const ExpectedPicture expected(record);
-  const Difference d(record, WriteHistory(record), expected);
-  EXPECT_EQ(kinds(d), (std::vector<std::string>{
+  const Difference d(record, WriteHistory(record));
+  EXPECT_EQ(marks(d), (std::vector<std::string>{
                           ".!!!!!!.....",
                           ".##!!!!.....",
                           ".####!!.....",
@@ -189,9 +212,9 @@ TEST(Difference, StarterLineIsRightAndItsTriangleABox) {
                           "..###.......",
                           "##..........",
                       }));
-  EXPECT_EQ(d.missing, 0u);
-  EXPECT_EQ(d.extra, 18u);
-  EXPECT_EQ(d.twice, 0u);
+  EXPECT_EQ(d.missing(), 0u);
+  EXPECT_EQ(d.extra(), 18u);
+  EXPECT_EQ(d.twice(), 0u);
 }
 
 // Drawn on any number of threads, the same picture and counts.
@@ -210,10 +233,9 @@ TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
       if (i % 3 == 2) rast.circle(x + 6, y + 6, i % 6);
     }
   }
-  const ExpectedPicture one(record, ExpectedPicture::Ties::asWritten, 1);
+  const ExpectedPicture one(record, 1);
   for (unsigned threads : {2u, 5u, 0u}) {
-    const ExpectedPicture many(record, ExpectedPicture::Ties::asWritten,
-                               threads);
+    const ExpectedPicture many(record, threads);
     EXPECT_TRUE(ascii::sameImage(many.image(), one.image())) << threads;
     for (unsigned y = 0; y < 48; ++y)
       for (unsigned x = 0; x < 64; ++x) {

@@ -6,7 +6,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/exercise/expected_picture.h"
+#include "common/exercise/judge.h"
 #include "common/image_widget.h"
 
 namespace {
@@ -15,7 +15,8 @@ bool same(const rgba8& a, const rgba8& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-const rgba8 WHITE{255, 255, 255, 255};
+const rgba8 WHITE = check::markColor(check::Mark::empty);
+const rgba8 EXTRA = check::markColor(check::Mark::extra);
 
 }  // namespace
 
@@ -68,7 +69,7 @@ class PlaygroundWindowTest : public QObject {
              qPrintable(title()));
     // Before: (155, 100) is no pixel of the line, written or not.
     const rgba8 before = shown(155, 100);
-    QVERIFY(same(before, WHITE) || same(before, Difference::EXTRA));
+    QVERIFY(same(before, WHITE) || same(before, EXTRA));
 
     QTest::mousePress(window(), Qt::LeftButton, {}, at(150, 100));
     for (int x = 151; x <= 155; ++x) QTest::mouseMove(window(), at(x, 100));
@@ -77,8 +78,11 @@ class PlaygroundWindowTest : public QObject {
              qPrintable(title()));
     QCOMPARE(m_widget->playground().handles().back().x, 155);
     const rgba8 after = shown(155, 100);
-    QVERIFY(!same(after, WHITE) && !same(after, Difference::EXTRA));
+    QVERIFY(!same(after, WHITE) && !same(after, EXTRA));
 
+    // Held, the readout is the definition's alone, whatever the primitive
+    // drew.
+    m_widget->holdPlayground(true);
     hover(155, 100);
     QVERIFY2(title().contains("the definition: written: pixel (155, 100)"),
              qPrintable(title()));
@@ -127,13 +131,18 @@ class PlaygroundWindowTest : public QObject {
     QVERIFY2(title().contains("playground: triangle(10, 10, 24, 24, 10, 24)"),
              qPrintable(title()));
     QCOMPARE(m_widget->playground().handles().size(), std::size_t(3));
+    m_widget->holdPlayground(true);
     const struct {
       int x, y;
       const char* says;
     } pixels[] = {
         {12, 20, "written: pixel (12, 20) lies inside the triangle"},
-        {10, 15, "written: pixel (10, 15) lies on a left edge"},
-        {17, 24, "written: pixel (17, 24) lies on a top edge"},
+        {10, 15,
+         "written: pixel (10, 15) lies on a left edge, which the triangle "
+         "owns"},
+        {17, 24,
+         "written: pixel (17, 24) lies on a top edge, which the triangle "
+         "owns"},
         {15, 12, "not written: pixel (15, 12) lies outside the triangle"},
         {15, 15, "not written: pixel (15, 15) lies on a right edge"},
     };

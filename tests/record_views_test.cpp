@@ -497,19 +497,27 @@ TEST(RecordViewer, ExpectedAndDifferenceViews) {
                                 "twice");
   const struct {
     unsigned x, y;
-    const char* text;
+    std::string text;
   } readouts[] = {
-      {7, 2, "missing: line(2, 2, 8, 2) writes it"},
-      {9, 5, "extra: written by line(2, 2, 8, 2), not expected"},
-      {3, 2, "written once, expected once"},
-      {0, 0, "not written, not expected"},
+      // The checker's reasons, a missing end point first.
+      {8, 2, "missing: end point (8, 2) not written"},
+      {7, 2,
+       "missing: pixel (7, 2) not written: the nearest row to the ideal "
+       "line (2.0) in column 7"},
+      {9, 5, "extra: pixel (9, 5) lies beyond the end point (8, 2)"},
+      {3, 2,
+       "written once" + DASH +
+           "pixel (3, 2): one pixel per column, and (3, 2) is the nearest"},
+      {0, 0, "not written"},
   };
   for (const auto& r : readouts)
     EXPECT_EQ(viewer.readout(r.x, r.y, {}), "x " + std::to_string(r.x) +
                                                 ", y " + std::to_string(r.y) +
                                                 DASH + r.text);
-  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 7, 2), Difference::MISSING));
-  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 9, 5), Difference::EXTRA));
+  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 7, 2),
+                   check::markColor(check::Mark::missing)));
+  EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 9, 5),
+                   check::markColor(check::Mark::extra)));
 
   // One view at a time; the key of the view shown, or Escape, goes back
   // to the picture, which stays as it was drawn.

@@ -326,9 +326,9 @@ class RecordViewsWindowTest : public QObject {
     const Image shown = framebuffer();
     std::size_t missing = 0, extra = 0, twice = 0;
     for (unsigned i = 0; i < shown.width() * shown.height(); ++i) {
-      missing += same(shown.data()[i], Difference::MISSING);
-      extra += same(shown.data()[i], Difference::EXTRA);
-      twice += same(shown.data()[i], Difference::TWICE);
+      missing += same(shown.data()[i], check::markColor(check::Mark::missing));
+      extra += same(shown.data()[i], check::markColor(check::Mark::extra));
+      twice += same(shown.data()[i], check::markColor(check::Mark::twice));
     }
     return QString("dotloom" + DASH +
                    "difference: %1 missing, %2 extra, %3 "
@@ -382,7 +382,8 @@ class RecordViewsWindowTest : public QObject {
     QCOMPARE(title(), "dotloom" + DASH +
                           "difference: 3 missing, 1 extra, 0 written twice" +
                           DASH + "x 7, y 2" + DASH +
-                          "missing: line(2, 2, 8, 2) writes it");
+                          "missing: pixel (7, 2) not written: the nearest "
+                          "row to the ideal line (2.0) in column 7");
     key(Qt::Key_E);
     QCOMPARE(title(), "dotloom" + DASH +
                           "expected: the calls as the definitions draw them" +

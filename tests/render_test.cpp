@@ -210,8 +210,7 @@ TEST_F(Render, ExpectedDrawsTheCallsByTheDefinitions) {
       scene.draw(image);
     }
     releaseClockTime();
-    const Image expected =
-        ExpectedPicture(record, ExpectedPicture::Ties::first).image();
+    const Image expected = ExpectedPicture(record).image();
     const Image saved = Image::load(name.c_str());
     Image upright(23, 17);
     for (unsigned y = 0; y < 17; ++y)
@@ -299,31 +298,32 @@ TEST_F(Render, RefusesBadArguments) {
 // behind and nothing else replaced.
 TEST_F(Render, ReportsAFileItCannotWrite) {
   const std::string scene = SCENES[0].label;
-  const auto failsFor = [&](const std::string& name,
+  // The message names the file and the system's reason.
+  const auto failsFor = [&](const std::string& name, const std::string& why,
                             const std::function<void()>& prepare = {}) {
     const Result result = run({scene, "-o", name}, prepare);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "unable to save " + name + "\n");
+    EXPECT_EQ(result.err, "unable to save " + name + ": " + why + "\n");
   };
 
-  failsFor(file("missing/out.png"));
+  failsFor(file("missing/out.png"), "No such file or directory");
   fs::create_directory(file("folder"));
-  failsFor(file("folder"));
-  failsFor(file("folder") / "");
+  failsFor(file("folder"), "a folder, not a file");
+  failsFor(file("folder") / "", "a folder, not a file");
   EXPECT_TRUE(fs::is_empty(file("folder")));
   // A trailing "/" names a folder, never the file or a new file without
   // it.
   std::ofstream(file("existing.png")) << "keep";
-  failsFor(file("existing.png").string() + "/");
+  failsFor(file("existing.png").string() + "/", "Not a directory");
   EXPECT_EQ(readFile(file("existing.png")), "keep");
-  failsFor(file("newdir").string() + "/");
+  failsFor(file("newdir").string() + "/", "No such file or directory");
   fs::remove(file("existing.png"));
   // Never a rename onto a device, which root could otherwise do.
-  failsFor("/dev/null");
+  failsFor("/dev/null", "not a regular file (a device, FIFO or socket)");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   // A full disk, as a file size limit set as `ulimit -f 1` does, with the
   // signal it sends left to end the program.
-  failsFor(file("big.png"), [] {
+  failsFor(file("big.png"), "File too large", [] {
     signal(SIGXFSZ, SIG_DFL);
     const rlimit tiny = {1024, 1024};
     setrlimit(RLIMIT_FSIZE, &tiny);
@@ -361,7 +361,7 @@ TEST_F(Render, ReportsAFileItCannotWrite) {
         },
         program.c_str());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "unable to save " + locked + "\n");
+    EXPECT_EQ(result.err, "unable to save " + locked + ": Permission denied\n");
   }
   EXPECT_EQ(readFile(file("locked/shared.png")), "keep");
   std::vector<std::string> locked;

@@ -10,26 +10,6 @@
 
 namespace check {
 
-const char* name(Shape shape) {
-  switch (shape) {
-    case Shape::line:
-      return "line";
-    case Shape::triangle:
-      return "triangle";
-    default:
-      return "circle";
-  }
-}
-
-bool shapeNamed(const std::string& word, Shape& shape) {
-  for (const Shape s : {Shape::line, Shape::triangle, Shape::circle})
-    if (word == name(s)) {
-      shape = s;
-      return true;
-    }
-  return false;
-}
-
 std::string describe(const Call& call) {
   std::string text = std::string(name(call.shape)) + "(";
   for (std::size_t i = 0; i < call.args.size(); ++i)
@@ -45,15 +25,7 @@ std::string describe(const Case& c) {
 }
 
 Expectation expectationOf(const Call& call) {
-  const std::vector<int>& a = call.args;
-  switch (call.shape) {
-    case Shape::line:
-      return expectLine(a[0], a[1], a[2], a[3]);
-    case Shape::triangle:
-      return expectTriangle(a[0], a[1], a[2], a[3], a[4], a[5]);
-    default:
-      return expectCircle(a[0], a[1], a[2]);
-  }
+  return primitive(call.shape).expect(call.args.data());
 }
 
 namespace {
@@ -166,9 +138,7 @@ std::vector<Case> builtInCases() {
 
 namespace {
 
-std::size_t arity(Shape shape) {
-  return shape == Shape::line ? 4 : shape == Shape::triangle ? 6 : 3;
-}
+std::size_t arity(Shape shape) { return primitive(shape).argCount; }
 
 std::string trim(const std::string& text) {
   const std::size_t first = text.find_first_not_of(" \t\r");
@@ -183,7 +153,8 @@ std::string parseWords(const std::string& text, Call& call) {
   std::string word;
   if (!(words >> word)) return "an empty call (one \";\" too many?)";
   if (!shapeNamed(word, call.shape))
-    return "unknown primitive \"" + word + "\"";
+    return primitiveNamed(word) ? word + " is not one of the exercises"
+                                : "unknown primitive \"" + word + "\"";
 
   call.args.clear();
   while (words >> word) {
@@ -210,7 +181,34 @@ std::string parseWords(const std::string& text, Call& call) {
 
 // One line without its comment: "[NAME:] CALL [; CALL]...". "" when it
 // is good, else what is wrong with it.
-std::string parseCase(const std::string& line, Case& c) {
+// "3 points," at the start of `line`, taken off it: "" when it has none
+// or good ones, else the problem. A line may still start with a name
+// such as "3 points: ...", which has no comma.
+std::string takePoints(std::string& line, unsigned& points) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  std::size_t digits = start;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+    ++digits;
+  const std::size_t word = line.find_first_not_of(" \t", digits);
+  if (digits == start || word == std::string::npos || word == digits) return "";
+  for (const std::string unit : {"points", "point"}) {
+    if (line.compare(word, unit.size(), unit) != 0) continue;
+    const std::size_t comma = line.find_first_not_of(" \t", word + unit.size());
+    if (comma == std::string::npos || line[comma] != ',') return "";
+    const std::string number = line.substr(start, digits - start);
+    if (number.size() > 4 || std::stoul(number) > MAX_POINTS)
+      return "a case is worth 0 to " + std::to_string(MAX_POINTS) + " points";
+    points = unsigned(std::stoul(number));
+    line.erase(0, comma + 1);
+    return "";
+  }
+  return "";
+}
+
+std::string parseCase(std::string line, Case& c) {
+  const std::string points = takePoints(line, c.points);
+  if (!points.empty()) return points;
   std::string calls = line;
   const std::size_t colon = line.find(':');
   if (colon != std::string::npos) {

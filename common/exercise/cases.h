@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/exercise/primitive_table.h"
 #include "common/exercise/rules.h"
 
 namespace check {
 
-enum class Shape { line, triangle, circle };
-const char* name(Shape shape);
-// The shape whose name() is `word`; false for any other word.
-bool shapeNamed(const std::string& word, Shape& shape);
-
-// One primitive call: 4 numbers for a line, 6 for a triangle, 3 for a
-// circle, in the order of the Rasterizer2D arguments.
+// One primitive call, its primitive's argCount numbers in the order of the
+// Rasterizer2D arguments.
 struct Call {
   Shape shape;
   std::vector<int> args;
@@ -41,6 +37,8 @@ struct Case {
   // The stem of its pictures' file names in --out, "line-octant-2"; see
   // picture_files.h.
   std::string picture{};
+  // What passing it is worth.
+  unsigned points = 1;
 };
 // "line(...)" or "triangle(...) + triangle(...)".
 std::string describe(const Case& c);
@@ -52,14 +50,18 @@ constexpr int MAX_COORDINATE = 2000;
 
 std::vector<Case> builtInCases();
 
-// Reads cases, one per line: "[NAME:] CALL [; CALL]...", each CALL one of
+// Reads cases, one per line: "[N points,] [NAME:] CALL [; CALL]...", each
+// CALL one of
 // "line x0 y0 x1 y1", "triangle x0 y0 x1 y1 x2 y2", "circle mx my r", all
 // the calls of a line of one primitive; "#" starts a comment; blank lines
 // are skipped. A case without a name is labelled "FILE:LINE". Every bad
 // line gives an error, "FILE:LINE: what is wrong"; with any error no case
 // is kept. A control character anywhere but a tab makes a line bad; the
 // file's name in labels and messages has its control characters escaped.
+// A case is worth one point unless its line gives 0 ... MAX_POINTS ("3
+// points, shared diagonal: ...", "1 point, line 2 3 40 17").
 constexpr std::size_t MAX_CALLS = 64;
+constexpr unsigned MAX_POINTS = 1000;
 struct CaseFile {
   std::vector<Case> cases;
   std::vector<std::string> errors;

@@ -1,15 +1,12 @@
 #include "common/exercise/expected_picture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <thread>
 
 #include "common/exercise/rules.h"
 
 namespace {
-
-using check::Point;
 
 // What one thread draws: how often the definitions write each pixel of its
 // share of the calls, and the last of them.
@@ -35,61 +32,35 @@ struct Share {
   std::uint64_t outside = 0;
 };
 
-bool named(const WriteRecord::Call& call, const char* name, unsigned args) {
-  return call.argCount == args && std::strcmp(call.name, name) == 0;
+// The definition that draws the call, or null for one drawn as written.
+const check::Primitive* definitionOf(const WriteRecord::Call& call) {
+  const check::Primitive* p = check::primitiveNamed(call.name);
+  return p && p->argCount == call.argCount ? p : nullptr;
 }
 
 bool drawnByDefinition(const WriteRecord::Call& call) {
-  return named(call, "line", 4) || named(call, "triangle", 6) ||
-         named(call, "circle", 3) || named(call, "rectangle", 4);
+  return definitionOf(call) != nullptr;
 }
 
-// Whether the call's writes include pixel p.
-bool wrote(const WriteRecord& record, std::size_t call, const Point& p) {
-  for (std::size_t e = record.calls()[call].firstWrite; e < record.endOf(call);
-       ++e) {
-    const WriteRecord::Write& w = record.writes()[e];
-    if (p.x >= 0 && p.y >= 0 &&
-        record.timesWritten(w, unsigned(p.x), unsigned(p.y), w.steps()) > 0)
-      return true;
-  }
-  return false;
+// f(x0, x1, y) for each piece of a row that call c's writes cover.
+template <class F>
+void forEachWrite(const WriteRecord& record, std::size_t c, F f) {
+  for (std::size_t e = record.calls()[c].firstWrite; e < record.endOf(c); ++e)
+    record.forEachRow(record.writes()[e], f);
 }
 
-void drawCall(const WriteRecord& record, std::size_t c,
-              ExpectedPicture::Ties ties, Share& share) {
+void drawCall(const WriteRecord& record, std::size_t c, Share& share) {
   const WriteRecord::Call& call = record.calls()[c];
-  const int* a = call.args;
   const std::uint32_t index = std::uint32_t(c);
-  const auto addSlots = [&](const check::Expectation& slots) {
-    for (const check::Slot& slot : slots) {
-      Point p = slot.front();
-      if (ties == ExpectedPicture::Ties::asWritten && slot.size() == 2 &&
-          !wrote(record, c, slot[0]) && wrote(record, c, slot[1]))
-        p = slot[1];
-      share.add(p.x, p.y, index);
-    }
-  };
-  if (named(call, "line", 4)) {
-    addSlots(check::expectLine(a[0], a[1], a[2], a[3]));
-  } else if (named(call, "triangle", 6)) {
-    addSlots(check::expectTriangle(a[0], a[1], a[2], a[3], a[4], a[5]));
-  } else if (named(call, "circle", 3)) {
-    addSlots(check::expectCircle(a[0], a[1], a[2]));
-  } else if (named(call, "rectangle", 4)) {
-    const auto [x0, x1] = std::minmax(a[0], a[2]);
-    const auto [y0, y1] = std::minmax(a[1], a[3]);
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) share.add(x, y, index);
-  } else {
-    for (std::size_t e = call.firstWrite; e < record.endOf(c); ++e) {
-      record.forEachRow(record.writes()[e],
-                        [&](unsigned x0, unsigned x1, unsigned y) {
-                          for (unsigned x = x0; x <= x1; ++x)
-                            share.add(int(x), int(y), index);
-                        });
-    }
+  if (const check::Primitive* definition = definitionOf(call)) {
+    // A tie's pixel toward the end point is its first.
+    for (const check::Slot& slot : definition->expect(call.args))
+      share.add(slot.front().x, slot.front().y, index);
+    return;
   }
+  forEachWrite(record, c, [&](unsigned x0, unsigned x1, unsigned y) {
+    for (unsigned x = x0; x <= x1; ++x) share.add(int(x), int(y), index);
+  });
 }
 
 // Each thread's share takes 8 bytes a pixel: at most this much in all.
@@ -99,8 +70,7 @@ const std::size_t CALLS_PER_THREAD = 64;
 
 }  // namespace
 
-ExpectedPicture::ExpectedPicture(const WriteRecord& record, Ties ties,
-                                 unsigned threads)
+ExpectedPicture::ExpectedPicture(const WriteRecord& record, unsigned threads)
     : m_image(record.width(), record.height()),
       m_counts(std::size_t(record.width()) * record.height(), 0),
       m_lastCalls(m_counts.size(), NONE) {
@@ -119,7 +89,7 @@ ExpectedPicture::ExpectedPicture(const WriteRecord& record, Ties ties,
     try {
       for (std::size_t c = calls.size() * k / n; c < calls.size() * (k + 1) / n;
            ++c)
-        drawCall(record, c, ties, shares[k]);
+        drawCall(record, c, shares[k]);
     } catch (...) {
       failures[k] = std::current_exception();
     }
@@ -149,47 +119,58 @@ ExpectedPicture::ExpectedPicture(const WriteRecord& record, Ties ties,
                 std::all_of(calls.begin(), calls.end(), drawnByDefinition));
 }
 
-const rgba8 Difference::MISSING{40, 110, 230, 255};
-const rgba8 Difference::EXTRA{220, 30, 30, 255};
-const rgba8 Difference::TWICE{240, 160, 0, 255};
+Difference::Difference(const WriteRecord& record, const WriteHistory& history)
+    : m_written(int(record.width()), int(record.height())),
+      m_given(m_written.width(), m_written.height()),
+      m_image(record.width(), record.height()) {
+  const auto& calls = record.calls();
+  for (std::size_t c = 0; c < calls.size(); ++c) {
+    const WriteRecord::Call& call = calls[c];
+    if (const check::Primitive* definition = definitionOf(call)) {
+      m_calls.push_back(
+          {definition->shape,
+           std::vector<int>(call.args, call.args + call.argCount)});
+      continue;
+    }
+    forEachWrite(record, c, [&](unsigned x0, unsigned x1, unsigned y) {
+      for (unsigned x = x0; x <= x1; ++x) m_given.add(int(x), int(y));
+    });
+  }
+  for (unsigned y = 0; y < record.height(); ++y)
+    for (unsigned x = 0; x < record.width(); ++x)
+      m_written.add(int(x), int(y), history.count(x, y));
+  m_judgement = check::judge(m_calls, m_written, &m_given);
 
-Difference::Difference(const WriteRecord& record, const WriteHistory& history,
-                       const ExpectedPicture& expected)
-    : image(record.width(), record.height()),
-      m_kinds(std::size_t(record.width()) * record.height(), Kind::none) {
+  // Pixels written after the record filled up are left out of the counts.
   const Image& picture = record.target();
   const bool samePicture =
       picture.width() == record.width() && picture.height() == record.height();
-  for (unsigned y = 0; y < image.height(); ++y)
-    for (unsigned x = 0; x < image.width(); ++x) {
-      // A quarter of the picture's colour over white.
-      rgba8 c{255, 255, 255, 255};
-      if (samePicture) {
+  for (unsigned y = 0; y < m_image.height(); ++y)
+    for (unsigned x = 0; x < m_image.width(); ++x) {
+      check::Mark& m = m_judgement.marks[x + std::size_t(y) * m_image.width()];
+      if (record.unkept(x, y) && m != check::Mark::empty) {
+        m_judgement.missing -= m == check::Mark::missing;
+        m_judgement.extra -= m == check::Mark::extra;
+        m_judgement.twice -= m == check::Mark::twice;
+        m = check::Mark::empty;
+      }
+      // The marks in their colours, the rest a quarter of the picture's
+      // colour over white.
+      rgba8 c = check::markColor(check::Mark::empty);
+      if (m == check::Mark::missing || m == check::Mark::extra ||
+          m == check::Mark::twice) {
+        c = check::markColor(m);
+      } else if (samePicture) {
         const rgba8& p = picture.data()[x + std::size_t(y) * picture.width()];
         c = {std::uint8_t((p.r + 3 * 255) / 4),
              std::uint8_t((p.g + 3 * 255) / 4),
              std::uint8_t((p.b + 3 * 255) / 4), 255};
       }
-      Kind& kind = m_kinds[x + std::size_t(y) * image.width()];
-      if (!record.unkept(x, y)) {
-        const std::uint32_t written = history.count(x, y);
-        const std::uint32_t wanted = expected.count(x, y);
-        if (written == 0 && wanted > 0) {
-          kind = Kind::missing;
-          c = MISSING;
-          ++missing;
-        } else if (written > 0 && wanted == 0) {
-          kind = Kind::extra;
-          c = EXTRA;
-          ++extra;
-        } else if (written > wanted) {
-          kind = Kind::twice;
-          c = TWICE;
-          ++twice;
-        } else if (written > 0) {
-          kind = Kind::right;
-        }
-      }
-      image.put(x, y, c);
+      m_image.put(x, y, c);
     }
+}
+
+std::string Difference::reason(unsigned x, unsigned y) const {
+  return check::reasonAt(m_calls, m_written, m_judgement, {int(x), int(y)},
+                         &m_given);
 }

@@ -2,33 +2,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "common/exercise/judge.h"
 #include "common/image.h"
 #include "common/record/record_views.h"
 #include "common/record/write_record.h"
 
 // The picture that a record's calls make when the exercise definitions
-// draw them (the ones dotloom-check judges by, common/exercise/rules.h) rather
-// than the primitives that ran: the same calls in the same colours, so the
-// same random draws. line, triangle and circle are drawn by their
-// definitions and rectangle as its box; any other call (a primitive of
-// your own, writes that named no call) as the record has its writes. Each
-// pixel is counted as often as the definitions write it.
+// draw them (common/exercise/primitive_table.h) rather than the primitives
+// that ran: the same calls in the same colours, so the same random draws.
+// Where the ideal line passes exactly half-way between two pixels, either
+// is right, and this picture draws the one toward the end point, where
+// the midpoint line's diagonal step on a tie goes. Any call the definitions do
+// not know (a primitive of your own, writes that named no call) is drawn as the
+// record has its writes. Each pixel is counted as often as the definitions
+// write it.
 class ExpectedPicture {
  public:
   static constexpr std::uint32_t NONE = UINT32_MAX;
 
-  // Where the ideal line passes exactly half-way between two pixels either
-  // is right: `asWritten` takes the one the call wrote (for comparing with
-  // it), `first` always the definition's first (a picture that depends on
-  // nothing but the calls).
-  enum class Ties { asWritten, first };
-
   // Draws the calls on up to `threads` threads (0: as many as the machine
   // runs at once, within a memory budget).
-  explicit ExpectedPicture(const WriteRecord& record,
-                           Ties ties = Ties::asWritten, unsigned threads = 0);
+  explicit ExpectedPicture(const WriteRecord& record, unsigned threads = 0);
 
   const Image& image() const { return m_image; }
   std::uint32_t count(unsigned x, unsigned y) const {
@@ -53,27 +50,34 @@ class ExpectedPicture {
   std::uint64_t m_outside = 0;
 };
 
-// The pixels where a record's writes and the definitions disagree, over a
-// faded copy of the picture: missing (the definitions write it, the calls
-// did not), extra (the calls wrote it, no definition does) and written
-// more often than the definitions write it.
-struct Difference {
-  enum class Kind { none, right, missing, extra, twice };
+// A record's writes judged against the definitions of its calls by the
+// judge of dotloom-check (common/exercise/judge.h), over a faded copy of
+// the picture: missing, extra and written twice in the checker's colours,
+// and for each pixel the checker's reason. The calls the definitions do
+// not know are right as written.
+class Difference {
+ public:
+  Difference(const WriteRecord& record, const WriteHistory& history);
 
-  // As in dotloom-check's difference pictures.
-  static const rgba8 MISSING, EXTRA, TWICE;
-
-  Difference(const WriteRecord& record, const WriteHistory& history,
-             const ExpectedPicture& expected);
-
-  // A pixel written after the record filled up cannot be judged: none.
-  Kind kind(unsigned x, unsigned y) const {
-    return m_kinds[x + std::size_t(y) * image.width()];
+  // A pixel written after the record filled up cannot be judged: empty.
+  check::Mark mark(unsigned x, unsigned y) const {
+    return m_judgement.at(int(x), int(y));
   }
+  // What the definitions say of the pixel, as the checker words it (see
+  // check::reasonAt).
+  std::string reason(unsigned x, unsigned y) const;
+  // The first rule the writes break, as the checker's message; empty when
+  // they break none.
+  const std::string& message() const { return m_judgement.message; }
 
-  Image image;
-  std::size_t missing = 0, extra = 0, twice = 0;
+  const Image& image() const { return m_image; }
+  std::size_t missing() const { return m_judgement.missing; }
+  std::size_t extra() const { return m_judgement.extra; }
+  std::size_t twice() const { return m_judgement.twice; }
 
  private:
-  std::vector<Kind> m_kinds;
+  std::vector<check::Call> m_calls;
+  check::Counts m_written, m_given;
+  check::Judgement m_judgement;
+  Image m_image;
 };

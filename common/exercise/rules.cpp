@@ -122,9 +122,20 @@ Expectation expectLine(int x0, int y0, int x1, int y1) {
       slots.emplace_back(f.at(u, f.v0 + below));
     else if (2 * rest > den)
       slots.emplace_back(f.at(u, f.v0 + below + 1));
-    else  // exactly half-way
+    else if (f.dv > 0)  // exactly half-way: the step toward the end first
+      slots.emplace_back(f.at(u, f.v0 + below + 1), f.at(u, f.v0 + below));
+    else
       slots.emplace_back(f.at(u, f.v0 + below), f.at(u, f.v0 + below + 1));
   }
+  return slots;
+}
+
+Expectation expectRectangle(int x0, int y0, int x1, int y1) {
+  const auto [xmin, xmax] = std::minmax(x0, x1);
+  const auto [ymin, ymax] = std::minmax(y0, y1);
+  Expectation slots;
+  for (int y = ymin; y <= ymax; ++y)
+    for (int x = xmin; x <= xmax; ++x) slots.emplace_back(Point{x, y});
   return slots;
 }
 
@@ -211,6 +222,39 @@ Expectation expectCircle(int mx, int my, int r) {
   return slots;
 }
 
+bool lineCovers(int x0, int y0, int x1, int y1, const Point& p) {
+  const LineFrame f(x0, y0, x1, y1);
+  if (f.du == 0) return p == Point{x0, y0};
+  const i64 i = (f.uOf(p) - f.u0) * f.direction;
+  if (i < 0 || i > f.steps) return false;
+  const i64 num = f.v0 * f.steps + f.num(i), den = f.steps;
+  const i64 below = floorDiv(num, den), rest = num - below * den;
+  const i64 v = f.vOf(p);
+  if (2 * rest == den) return v == below || v == below + 1;
+  return v == (2 * rest < den ? below : below + 1);
+}
+
+bool rectangleCovers(int x0, int y0, int x1, int y1, const Point& p) {
+  return std::min(x0, x1) <= p.x && p.x <= std::max(x0, x1) &&
+         std::min(y0, y1) <= p.y && p.y <= std::max(y0, y1);
+}
+
+bool triangleCovers(int x0, int y0, int x1, int y1, int x2, int y2,
+                    const Point& p) {
+  return TriangleFrame(x0, y0, x1, y1, x2, y2).owns(p);
+}
+
+bool circleCovers(int mx, int my, int r, const Point& p) {
+  const i64 dx = std::abs(i64(p.x) - mx), dy = std::abs(i64(p.y) - my);
+  // (dx, dy) is (x, y) or (y, x) of a point of the first octant's reading.
+  for (const auto& [along, across] : {std::pair<i64, i64>{dx, dy}, {dy, dx}}) {
+    if (along > r) continue;
+    const i64 y = nearestRoot(i64(r) * r - along * along);
+    if (along <= y && across == y) return true;
+  }
+  return false;
+}
+
 Reason lineReason(int x0, int y0, int x1, int y1, const Point& p,
                   bool written) {
   const LineFrame f(x0, y0, x1, y1);
@@ -219,23 +263,24 @@ Reason lineReason(int x0, int y0, int x1, int y1, const Point& p,
   const char* const major = f.steep ? "row" : "column";
   const std::string at = text(p);
   const i64 i = (f.uOf(p) - f.u0) * f.direction;
-  // Beyond the end points, the distance counts the steps past them.
-  const double far = 1e9;
   if (!written) {
     if (p == start) return {"start point " + at + " not written", 0};
     if (p == end) return {"end point " + at + " not written", 0};
   }
+  if (f.du == 0 && p == start)
+    return {"pixel " + at + " is the line's one pixel", 0};
   if (f.du == 0 || i < 0 || i > f.steps) {
-    if (!written) return {"pixel " + at + " is not on the line", far};
-    const bool before = f.du == 0 ? p != start : i < 0;
+    // Beyond the end points, the distance from the nearer.
+    const double distance = std::min(std::hypot(p.x - x0, p.y - y0),
+                                     std::hypot(p.x - x1, p.y - y1));
+    if (!written) return {"pixel " + at + " is not on the line", distance};
+    const bool before = f.du == 0 || i < 0;
     return {"pixel " + at +
                 (f.du == 0 ? " lies off the line, which is the one pixel " +
                                  text(start)
                  : before ? " lies before the start point " + text(start)
                           : " lies beyond the end point " + text(end)),
-            far + double(f.du == 0 ? 1
-                         : i < 0   ? -i
-                                   : i - f.steps)};
+            distance};
   }
   const i64 num = f.v0 * f.steps + f.num(i), den = f.steps;
   const std::string ideal = decimal(num, den);
@@ -268,6 +313,24 @@ Reason lineReason(int x0, int y0, int x1, int y1, const Point& p,
           distance};
 }
 
+Reason rectangleReason(int x0, int y0, int x1, int y1, const Point& p,
+                       bool written) {
+  const std::string at = "pixel " + text(p);
+  // How far p lies outside, in whole pixels along either axis.
+  const int beyondX =
+      std::max({std::min(x0, x1) - p.x, p.x - std::max(x0, x1), 0});
+  const int beyondY =
+      std::max({std::min(y0, y1) - p.y, p.y - std::max(y0, y1), 0});
+  const double outside = std::max(beyondX, beyondY);
+  if (outside > 0)
+    return {at + (written ? " lies outside the rectangle"
+                          : " is not in the rectangle"),
+            outside};
+  return {at + (written ? " lies in the rectangle"
+                        : " in the rectangle not written"),
+          0};
+}
+
 Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
                       const Point& p, bool written) {
   const TriangleFrame t(x0, y0, x1, y1, x2, y2);
@@ -284,6 +347,11 @@ Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
   if (written) {
     const int e = t.edgeThrough(p, false);
     if (e >= 0) return {at + " lies on a " + t.kind(e) + " edge", 0};
+    const int owned = t.edgeThrough(p, true);
+    if (owned >= 0)
+      return {
+          at + " lies on a " + t.kind(owned) + " edge, which the triangle owns",
+          0};
     return {at + " lies inside the triangle", 0};
   }
   const int e = t.edgeThrough(p, true);
@@ -303,15 +371,6 @@ const char* unownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
   const TriangleFrame t(x0, y0, x1, y1, x2, y2);
   if (t.area == 0 || t.outside(p) > 0) return nullptr;
   const int e = t.edgeThrough(p, false);
-  return e >= 0 ? t.kind(e) : nullptr;
-}
-
-const char* ownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
-                      const Point& p) {
-  const TriangleFrame t(x0, y0, x1, y1, x2, y2);
-  if (t.area == 0 || t.outside(p) > 0 || t.edgeThrough(p, false) >= 0)
-    return nullptr;
-  const int e = t.edgeThrough(p, true);
   return e >= 0 ? t.kind(e) : nullptr;
 }
 
@@ -393,6 +452,12 @@ bool inOctant(int octant, int dx, int dy) {
   const int sy = octant >= 4 ? -1 : 1;
   const int u = swap ? sy * dy : sx * dx, v = swap ? sx * dx : sy * dy;
   return 0 <= v && v <= u;
+}
+
+bool ownOfOctant(int octant, int dx, int dy) {
+  // Off its boundary: on no axis and no diagonal.
+  return inOctant(octant, dx, dy) && dx != 0 && dy != 0 &&
+         std::abs(dx) != std::abs(dy);
 }
 
 std::string octantName(int octant) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// What a correct line, triangle and circle write, computed straight from
-// their definitions with exact integer arithmetic and a test per pixel.
+// What a correct line, rectangle, triangle and circle write, computed
+// straight from their definitions with exact integer arithmetic and a test
+// per pixel.
 // These are the rules the exercises are judged by; they are deliberately
 // not the incremental algorithms a learner writes. Beside each rule, what
 // it says about one pixel, for the messages that name a broken rule.
@@ -24,7 +25,9 @@ std::string text(const Point& p);
 
 // One pixel, or two where either is right (a line passing exactly
 // half-way between them); a correct primitive writes exactly one pixel of
-// every slot and no pixel outside the slots.
+// every slot and no pixel outside the slots. Of a tie the first is the one
+// a step toward the end point reaches, the midpoint line's diagonal step
+// on a tie, which the expected picture draws.
 class Slot {
  public:
   Slot(Point only) : m_pixels{only, only}, m_size(1) {}
@@ -44,6 +47,8 @@ using Expectation = std::vector<Slot>;
 // Any direction: both end points, one pixel for each coordinate along the
 // major axis, its minor coordinate the integer nearest the ideal line.
 Expectation expectLine(int x0, int y0, int x1, int y1);
+// Every pixel from (x0, y0) to (x1, y1), both corners included.
+Expectation expectRectangle(int x0, int y0, int x1, int y1);
 // Any winding, y up: the pixels inside, and those on the boundary whose
 // every edge through them is a top edge (horizontal, the triangle below
 // it) or a left edge (the triangle on its right). Zero area: nothing.
@@ -52,6 +57,13 @@ Expectation expectTriangle(int x0, int y0, int x1, int y1, int x2, int y2);
 // points (x, y), x = 0, 1, ... while x <= y, y the integer nearest
 // sqrt(r^2 - x^2).
 Expectation expectCircle(int mx, int my, int r);
+
+// Whether p is a pixel of one of the call's slots, without listing them.
+bool lineCovers(int x0, int y0, int x1, int y1, const Point& p);
+bool rectangleCovers(int x0, int y0, int x1, int y1, const Point& p);
+bool triangleCovers(int x0, int y0, int x1, int y1, int x2, int y2,
+                    const Point& p);
+bool circleCovers(int mx, int my, int r, const Point& p);
 
 // What the rules say about one pixel p, as one line: a written pixel that
 // does not belong, or a missing one. `distance` ranks them, for a pixel
@@ -64,10 +76,14 @@ struct Reason {
 // row to the ideal line (4.4)", "pixel (50, 10) lies beyond the end point
 // (40, 17)".
 Reason lineReason(int x0, int y0, int x1, int y1, const Point& p, bool written);
+// "pixel (9, 3) lies outside the rectangle", "pixel (2, 2) in the
+// rectangle not written".
+Reason rectangleReason(int x0, int y0, int x1, int y1, const Point& p,
+                       bool written);
 // Where p lies: inside, outside, or on an edge, named by its kind: "pixel
-// (30, 0) lies on a bottom edge", "pixel (3, 2) lies outside the
-// triangle", "pixel (0, 2) not written: it lies on a left edge, which the
-// triangle owns".
+// (30, 0) lies on a bottom edge", "pixel (0, 2) lies on a left edge, which
+// the triangle owns", "pixel (3, 2) lies outside the triangle", "pixel
+// (0, 2) not written: it lies on a left edge, which the triangle owns".
 Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
                       const Point& p, bool written);
 // "bottom" or "right" when p lies on such an edge of the triangle, which
@@ -75,17 +91,16 @@ Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
 // meet); null otherwise.
 const char* unownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
                         const Point& p);
-// "top" or "left" when p lies on such an edge, which the triangle owns,
-// and on none that it does not; null otherwise.
-const char* ownedEdge(int x0, int y0, int x1, int y1, int x2, int y2,
-                      const Point& p);
 // "pixel (13, 17): 17 is not the nearest row to the circle (16.63)".
 Reason circleReason(int mx, int my, int r, const Point& p, bool written);
 // The eight octants around the centre, counter-clockwise from the
 // positive x axis: octant i holds the circle's pixels (dx, dy) from the
-// centre with octantOf(dx, dy) == i, or on its boundary.
+// centre that inOctant(i, dx, dy), those on its boundary (an axis or a
+// diagonal, shared with the octant beside) included; its own are the
+// others.
 constexpr int OCTANTS = 8;
 bool inOctant(int octant, int dx, int dy);
+bool ownOfOctant(int octant, int dx, int dy);
 // "octant east to north-east (0 <= dy <= dx)".
 std::string octantName(int octant);
 

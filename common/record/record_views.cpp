@@ -179,10 +179,7 @@ void RecordViewer::toggleExpected() {
 
 void RecordViewer::toggleDifference() {
   if (m_view == View::difference) return leave();
-  if (!enter(View::difference)) return;
-  if (!m_difference)
-    m_difference =
-        std::make_unique<Difference>(*m_record, history(), expected());
+  if (enter(View::difference)) difference();
 }
 
 void RecordViewer::leave() {
@@ -256,7 +253,7 @@ const Image* RecordViewer::shown() const {
     case View::expected:
       return &m_expected->image();
     case View::difference:
-      return &m_difference->image;
+      return &m_difference->image();
     default:
       return nullptr;
   }
@@ -270,6 +267,12 @@ const WriteHistory& RecordViewer::history() const {
 const ExpectedPicture& RecordViewer::expected() const {
   if (!m_expected) m_expected = std::make_unique<ExpectedPicture>(*m_record);
   return *m_expected;
+}
+
+const Difference& RecordViewer::difference() const {
+  if (!m_difference)
+    m_difference = std::make_unique<Difference>(*m_record, history());
+  return *m_difference;
 }
 
 std::string RecordViewer::callText(std::uint32_t call) const {
@@ -320,9 +323,9 @@ std::string RecordViewer::title() const {
       break;
     case View::difference:
       title += DASH + std::string("difference: ") +
-               std::to_string(m_difference->missing) + " missing, " +
-               std::to_string(m_difference->extra) + " extra, " +
-               std::to_string(m_difference->twice) + " written twice";
+               std::to_string(m_difference->missing()) + " missing, " +
+               std::to_string(m_difference->extra()) + " extra, " +
+               std::to_string(m_difference->twice()) + " written twice";
       break;
   }
   if (!m_record->complete())
@@ -343,22 +346,15 @@ std::string RecordViewer::readout(unsigned x, unsigned y,
     const std::string written =
         count == 0 ? std::string("not written") : "written " + times(count);
     if (m_view == View::overdraw) return text + DASH + written;
-    const std::uint32_t wanted = expected().count(x, y);
-    const std::string expectedText =
-        wanted == 0 ? std::string("not expected") : "expected " + times(wanted);
-    switch (m_difference->kind(x, y)) {
-      case Difference::Kind::missing:
-        return text + DASH + "missing: " + callText(expected().lastCall(x, y)) +
-               " writes it";
-      case Difference::Kind::extra:
-        return text + DASH + "extra: written by " +
-               callText(
-                   std::uint32_t(m_record->callOf(history().lastWrite(x, y)))) +
-               ", not expected";
-      case Difference::Kind::twice:
-        return text + DASH + "too often: " + written + ", " + expectedText;
+    switch (difference().mark(x, y)) {
+      case check::Mark::right: {
+        const std::string reason = difference().reason(x, y);
+        return text + DASH + written + (reason.empty() ? "" : DASH + reason);
+      }
+      case check::Mark::empty:
+        return text + DASH + written;
       default:
-        return text + DASH + written + ", " + expectedText;
+        return text + DASH + verdict(x, y);
     }
   }
   text += DASH + std::string("rgba ") + std::to_string(shown.r) + ' ' +
@@ -371,7 +367,25 @@ std::string RecordViewer::readout(unsigned x, unsigned y,
     return text + DASH + callText(expected().lastCall(x, y)) + ", written " +
            times(wanted);
   }
-  return text + DASH + pixelHistory(x, y);
+  text += DASH + pixelHistory(x, y);
+  if (m_view == View::replay && !unkept) {
+    const check::Mark mark = difference().mark(x, y);
+    if (mark != check::Mark::right && mark != check::Mark::empty)
+      text += DASH + verdict(x, y);
+  }
+  return text;
+}
+
+std::string RecordViewer::verdict(unsigned x, unsigned y) const {
+  const std::string reason = difference().reason(x, y);
+  switch (difference().mark(x, y)) {
+    case check::Mark::missing:
+      return "missing: " + reason;
+    case check::Mark::extra:
+      return "extra: " + reason;
+    default:  // "pixel (9, 1) written twice: it lies on a right edge of ..."
+      return reason;
+  }
 }
 
 std::string RecordViewer::pixelHistory(unsigned x, unsigned y) const {

@@ -10,7 +10,7 @@
 #include "common/record/write_record.h"
 
 class ExpectedPicture;
-struct Difference;
+class Difference;
 
 // How often each pixel of a record was written, and by which write last.
 class WriteHistory {
@@ -147,19 +147,25 @@ class RecordViewer {
   // What the view tells of pixel (x, y), whose colour on screen is
   // `shown`: "x 106, y 76 — rgba 67 174 159 255 — line(106, 76, 166, 86),
   // written once" for the picture, "x 106, y 76 — written 3 times" for the
-  // overdraw map; in the replay, the pixel as the replayed writes left it;
-  // in the expected picture, what the definitions write there; in the
-  // difference, how the two differ there.
+  // overdraw map; in the replay, the pixel as the replayed writes left it
+  // and, when the finished picture has it wrong, the judge's verdict; in
+  // the expected picture, what the definitions write there; in the
+  // difference, the judge's verdict and the reason dotloom-check gives for
+  // it ("extra: pixel (9, 1) lies on a right edge").
   std::string readout(unsigned x, unsigned y, const rgba8& shown) const;
 
  private:
   const WriteHistory& history() const;
   const ExpectedPicture& expected() const;
+  const Difference& difference() const;
   void goTo(std::uint64_t step);
   // Leaves the view shown for `view`; false without a record.
   bool enter(View view);
   // The call as written in code, or "" for none.
   std::string callText(std::uint32_t call) const;
+  // "missing: ..." or "extra: ..." with the judge's reason, or that reason
+  // alone for a pixel written twice.
+  std::string verdict(unsigned x, unsigned y) const;
   // "line(106, 76, 166, 86), written once", "not written" (the finished
   // record) or "not written yet" (the replay).
   std::string pixelHistory(unsigned x, unsigned y) const;
@@ -169,7 +175,7 @@ class RecordViewer {
   std::unique_ptr<Image> m_overdraw;
   std::unique_ptr<ReplayPicture> m_replay;
   mutable std::unique_ptr<ExpectedPicture> m_expected;  // made when first asked
-  std::unique_ptr<Difference> m_difference;
+  mutable std::unique_ptr<Difference> m_difference;     // made when first asked
   View m_view = View::picture;
   bool m_playing = false;
   bool m_missing = false;  // a view was asked for without a record

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/exercise/expected_picture.h"
-#include "common/exercise/pixel_fact.h"
+#include "common/exercise/judge.h"
 #include "common/rasterizer2d.h"
 #include "common/record/record_views.h"
 #include "common/record/write_record.h"
@@ -22,6 +22,7 @@ void Playground::start(check::Shape shape, unsigned width, unsigned height) {
   m_shape = shape;
   switch (shape) {
     case check::Shape::line:
+    case check::Shape::rectangle:
       m_handles = {{w / 4, h / 3}, {3 * w / 4, 2 * h / 3}};
       break;
     case check::Shape::triangle:
@@ -120,6 +121,8 @@ void Playground::draw(unsigned width, unsigned height) {
       // Nothing of the exercise runs.
     } else if (c.shape == check::Shape::line) {
       rast.line(a[0], a[1], a[2], a[3]);
+    } else if (c.shape == check::Shape::rectangle) {
+      rast.rectangle(a[0], a[1], a[2], a[3]);
     } else if (c.shape == check::Shape::triangle) {
       rast.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
     } else {
@@ -127,49 +130,49 @@ void Playground::draw(unsigned width, unsigned height) {
     }
   }
   m_history = std::make_unique<WriteHistory>(*m_record);
+  m_difference.reset();
   if (m_held || width == 0 || height == 0) {
     // The definition's pixels, all missing, as the difference shows them.
     m_picture = Image(width, height);
-    m_missing = 0;
-    for (const check::Slot& slot : check::expectationOf(call())) {
-      if (width == 0 || height == 0) break;
-      m_picture.put(unsigned(slot.front().x), unsigned(slot.front().y),
-                    Difference::MISSING);
-      ++m_missing;
-    }
-    m_extra = m_twice = 0;
+    if (width && height)
+      for (const check::Slot& slot : check::expectationOf(call()))
+        m_picture.put(unsigned(slot.front().x), unsigned(slot.front().y),
+                      check::markColor(check::Mark::missing));
     return;
   }
-  const ExpectedPicture expected(*m_record, ExpectedPicture::Ties::asWritten,
-                                 1);
-  const Difference difference(*m_record, *m_history, expected);
-  m_picture = difference.image;
-  m_missing = difference.missing;
-  m_extra = difference.extra;
-  m_twice = difference.twice;
+  m_difference = std::make_unique<Difference>(*m_record, *m_history);
+  m_picture = m_difference->image();
 }
 
 std::string Playground::title() const {
   std::string title = "dotloom" + std::string(DASH) +
                       "playground: " + check::describe(call()) + DASH;
-  if (m_held) return title + "not drawn: it wrote outside the image";
-  title += std::to_string(m_missing) + " missing, " + std::to_string(m_extra) +
-           " extra";
-  if (m_shape == check::Shape::triangle)
-    title += ", " + std::to_string(m_twice) + " written twice";
+  if (!m_difference) return title + "not drawn: it wrote outside the image";
+  title += std::to_string(m_difference->missing()) + " missing, " +
+           std::to_string(m_difference->extra()) + " extra";
+  if (!check::mayWriteTwice(m_shape))
+    title += ", " + std::to_string(m_difference->twice()) + " written twice";
   return title;
 }
 
 std::string Playground::readout(const check::Point& p) const {
   std::string text =
       "x " + std::to_string(p.x) + ", y " + std::to_string(p.y) + DASH;
-  if (!m_held && m_history && p.x >= 0 && p.y >= 0 &&
-      unsigned(p.x) < m_target.width() && unsigned(p.y) < m_target.height()) {
-    const std::uint32_t n = m_history->count(unsigned(p.x), unsigned(p.y));
+  const bool inside = p.x >= 0 && p.y >= 0 &&
+                      unsigned(p.x) < m_picture.width() &&
+                      unsigned(p.y) < m_picture.height();
+  if (m_difference && inside) {
+    const unsigned x = unsigned(p.x), y = unsigned(p.y);
+    // A wrong pixel: the judge's reason, as D gives it.
+    const check::Mark mark = m_difference->mark(x, y);
+    if (mark == check::Mark::missing || mark == check::Mark::extra ||
+        mark == check::Mark::twice)
+      return text + m_difference->reason(x, y);
+    const std::uint32_t n = m_history->count(x, y);
     text += n == 0   ? "not drawn"
             : n == 1 ? "drawn"
                      : "drawn " + std::to_string(n) + " times";
     text += DASH;
   }
-  return text + "the definition: " + check::definitionSays(call(), p);
+  return text + "the definition: " + check::definitionAt({call()}, p);
 }

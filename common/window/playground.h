@@ -9,6 +9,7 @@
 
 class WriteRecord;
 class WriteHistory;
+class Difference;
 
 // One primitive call to play with: its control points (a line's ends, a
 // triangle's corners, a circle's centre and a point on it) are handles
@@ -53,7 +54,9 @@ class Playground {
   // "playground: line(10, 10, 13, 19) — 0 missing, 0 extra".
   std::string title() const;
   // What was drawn at pixel p and what the definition says of it: "drawn
-  // — the definition: written: pixel (12, 5) lies inside the triangle".
+  // — the definition: written: pixel (12, 5) lies inside the triangle";
+  // for a pixel missing, extra or written twice, the judge's reason, as
+  // the difference view gives it.
   std::string readout(const check::Point& p) const;
 
  private:
@@ -66,6 +69,6 @@ class Playground {
   Image m_target;  // what the primitive drew
   std::unique_ptr<WriteRecord> m_record;
   std::unique_ptr<WriteHistory> m_history;
+  std::unique_ptr<Difference> m_difference;  // none while held
   Image m_picture;
-  std::size_t m_missing = 0, m_extra = 0, m_twice = 0;
 };

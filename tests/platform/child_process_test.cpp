@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,16 @@ constexpr bool MEMORY_LIMITED = true;
 #endif
 
 #if defined(_WIN32)
+// Says whether the handle whose number `input` holds is open in the child.
+int probeHandle(const std::string& input, ChildOutput& out) {
+  DWORD flags = 0;
+  const HANDLE handle =
+      reinterpret_cast<HANDLE>(std::uintptr_t(std::stoull(input)));
+  const std::string answer =
+      ::GetHandleInformation(handle, &flags) ? "open" : "closed";
+  return out.write(answer.data(), answer.size()) ? 0 : 1;
+}
+
 // Writes its process id to the file that `input` names, then loops.
 int recordAndLoop(const std::string& input, ChildOutput&) {
   std::ofstream(input) << ::GetCurrentProcessId() << std::endl;
@@ -149,6 +160,7 @@ const std::vector<ChildWork>& testWorks() {
     {"allocate", allocateWithoutEnd},
     {"flood", flood},
 #if defined(_WIN32)
+    {"probe handle", probeHandle},
     {"record and loop", recordAndLoop},
     {"start looping", startLooping},
 #endif
@@ -181,6 +193,10 @@ TEST(ChildProcess, EndsAsTheLimitsSay) {
        std::string("a\0b", 3), "echoing 3 bytes\n"},
       {"exit", "7", milliseconds(20000), End::Exited, 7, "", "", ""},
       {"loop", "", milliseconds(500), End::TimedOut, 0, "", "", ""},
+      // Far more input than a pipe holds, never read: the limit covers
+      // the time it takes to send it.
+      {"loop", std::string(std::size_t(8) << 20, 'x'), milliseconds(500),
+       End::TimedOut, 0, "", "", ""},
       {"null", "", milliseconds(20000), End::Crashed, 0, SEGFAULT, "", nullptr},
       {"abort", "", milliseconds(20000), End::Crashed, 0, ABORTED, "",
        "check failed: here\n"},
@@ -225,6 +241,22 @@ TEST(ChildProcess, KeepsOnlyTheOutputLimit) {
 }
 
 #if defined(_WIN32)
+// The child inherits the handles it is given and no other that this
+// program has made inheritable.
+TEST(ChildProcess, InheritsOnlyItsOwnHandles) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE event = ::CreateEventW(&inherit, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  platform::ChildLimits limits;
+  limits.time = std::chrono::milliseconds(20000);
+  const ChildResult result = platform::runChild(
+      testWork("probe handle"),
+      std::to_string(reinterpret_cast<std::uintptr_t>(event)), limits);
+  ::CloseHandle(event);
+  EXPECT_EQ(int(result.end), int(End::Exited)) << result.why;
+  EXPECT_EQ(result.output, "closed");
+}
+
 // The child's job holds what the child starts: at the time limit the
 // grandchild ends too, and the pipes it holds do not hold up the parent.
 TEST(ChildProcess, JobTakesTheGrandchildAlong) {

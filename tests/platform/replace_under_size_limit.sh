@@ -22,7 +22,7 @@ if [ "$(cat "$work/keep.png")" != "earlier contents" ]; then
   echo "FAIL: keep.png no longer holds its earlier contents"
   exit 1
 fi
-visible=$(cd "$work" && ls)
+visible=$(cd "$work" && ls -A)
 if [ "$visible" != "keep.png" ]; then
   echo "FAIL: the folder holds more than keep.png: $visible"
   exit 1

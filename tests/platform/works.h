@@ -4,6 +4,7 @@
 // is the test program started again, so its main hands them all to
 // platform::runChildIfAsked.
 
+#include <string>
 #include <vector>
 
 #include "platform/child_process.h"
@@ -11,3 +12,7 @@
 const std::vector<platform::ChildWork>& testWorks();
 // The one of that name.
 const platform::ChildWork& testWork(const char* name);
+
+// The path this test program was started by, for a test that starts it
+// again.
+const std::string& selfProgram();

@@ -57,17 +57,17 @@ Case caseOf(const std::string& lines) {
 Call call(const std::string& line) { return caseOf(line).calls.at(0); }
 
 // The pixels the rows show written on the case's image: rows top first,
-// row 0 the last one; '#' written once, '2' twice.
+// row 0 the last one; '#' written once, a digit that many times.
 Counts countsOf(const Case& c, const std::vector<std::string>& rows) {
   const Size size = imageFor(c);
   Counts counts(size.width, size.height);
   for (std::size_t r = 0; r < rows.size(); ++r)
-    for (std::size_t x = 0; x < rows[r].size(); ++x)
-      for (int n = 0; n < (rows[r][x] == '#'   ? 1
-                           : rows[r][x] == '2' ? 2
-                                               : 0);
-           ++n)
-        counts.add(int(x), int(rows.size() - 1 - r));
+    for (std::size_t x = 0; x < rows[r].size(); ++x) {
+      const char cell = rows[r][x];
+      if (cell == '#' || (cell >= '1' && cell <= '9'))
+        counts.add(int(x), int(rows.size() - 1 - r),
+                   cell == '#' ? 1 : std::uint32_t(cell - '0'));
+    }
   return counts;
 }
 
@@ -268,12 +268,13 @@ TEST(CheckRules, CirclesAreTheEightMirrorsOfOneOctant) {
 }
 
 // Lines and circles are pixel sets: a pixel written twice is right, and
-// counted; one that two calls pass through is not even counted.
+// counted as overwritten; one that two calls pass through is not even
+// counted.
 TEST(CheckRules, LinesAndCirclesArePixelSets) {
   struct Set {
     const char* calls;
     std::vector<std::string> rows;
-    std::size_t twice;
+    std::size_t overwritten;
   };
   const std::vector<Set> sets = {
       {"line 0 0 4 2", {"...##", ".2#..", "#...."}, 1},
@@ -293,7 +294,8 @@ TEST(CheckRules, LinesAndCirclesArePixelSets) {
     const Case c = caseOf(set.calls);
     const Judgement j = judge(c, countsOf(c, set.rows));
     EXPECT_TRUE(j.pass()) << picture(marksOf(j, set.rows));
-    EXPECT_EQ(j.twice, set.twice);
+    EXPECT_EQ(j.overwritten, set.overwritten);
+    EXPECT_EQ(j.twice, 0u);
     EXPECT_EQ(j.message, "");
   }
 }
@@ -328,7 +330,7 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        "pixel (2, 2): 2 is not the nearest row to the ideal line (1.0)"},
       {"line 0 0 4 2",
        {"...##", ".###.", "##..."},
-       "pixel (1, 1): one pixel per column; where the ideal line passes "
+       "pixel (1, 0): one pixel per column; where the ideal line passes "
        "half-way (0.5), either row is right, not both"},
       {"line 1 0 2 4",
        {"..#", "..#", "...", ".#.", ".#."},
@@ -354,17 +356,21 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
       {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
        {"####.", "###2.", "##2#.", "#2##.", "....."},
        "pixel (1, 1) written twice: it lies on a right edge of "
-       "triangle(0, 0, 4, 4, 0, 4), which the triangle beside it owns"},
+       "triangle(0, 0, 4, 4, 0, 4), which triangle(0, 0, 4, 0, 4, 4) beside "
+       "it owns"},
       {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
        {"22222", "22222", "22222", "22222", "22222"},
        "pixel (0, 1) written twice: it lies outside triangle(0, 0, 4, 0, 4, "
-       "4)"},
+       "4), and triangle(0, 0, 4, 4, 0, 4) owns it"},
       {"circle 5 5 5",
        {".....####..", "........#..", ".........#.", "...........",
         "...........", "...........", "...........", "...........",
         "...........", "...........", "..........."},
-       "octant north-west to west (0 <= dy <= -dx) missing (5 of the 8 "
-       "octants have no pixel)"},
+       "octant north to north-west (0 <= -dx <= dy) missing (6 of the 8 "
+       "octants missing)"},
+      {"triangle 0 0 4 0 4 4 + triangle 0 0 4 0 4 4",
+       {".....", "...2.", "..22.", ".322.", "....."},
+       "pixel (1, 1) written 3 times (expected twice)"},
       {"circle 5 5 5", lowTop,
        "pixel (5, 9): 9 is not the nearest row to the circle (10.0)"},
       {"circle 1 1 1",
@@ -377,6 +383,86 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
     const Judgement j = judge(c, countsOf(c, m.rows));
     EXPECT_FALSE(j.pass());
     EXPECT_EQ(j.message, m.message);
+  }
+}
+
+namespace {
+
+// Every pixel a triangle's closed area holds, its whole boundary too, as a
+// fill that keeps every edge writes them.
+void fillClosed(Counts& counts, const Call& call) {
+  const std::vector<int>& a = call.args;
+  const auto orient = [](long ax, long ay, long bx, long by, long cx, long cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  };
+  const long area = orient(a[0], a[1], a[2], a[3], a[4], a[5]);
+  if (area == 0) return;
+  for (int y = std::min({a[1], a[3], a[5]}); y <= std::max({a[1], a[3], a[5]});
+       ++y)
+    for (int x = std::min({a[0], a[2], a[4]});
+         x <= std::max({a[0], a[2], a[4]}); ++x)
+      if (orient(a[0], a[1], a[2], a[3], x, y) * area >= 0 &&
+          orient(a[2], a[3], a[4], a[5], x, y) * area >= 0 &&
+          orient(a[4], a[5], a[0], a[1], x, y) * area >= 0)
+        counts.add(x, y);
+}
+
+const Case& builtIn(const std::string& label) {
+  static const std::vector<Case> cases = builtInCases();
+  for (const Case& c : cases)
+    if (c.label == label) return c;
+  throw std::runtime_error("no case " + label);
+}
+
+}  // namespace
+
+// In a case of several triangles a pixel written twice names the triangle
+// whose edge it lies on and the one beside that owns it, whatever other
+// triangles the case has; a circle of half its octants counts those whose
+// own pixels are missing, not the axis pixels they share.
+TEST(CheckRules, MessagesNameTheCulprit) {
+  struct Drawn {
+    Case c;
+    void (*draw)(Counts&, const Case&);
+    const char* message;
+  };
+  const auto everyEdge = [](Counts& counts, const Case& c) {
+    for (const Call& call : c.calls) fillClosed(counts, call);
+  };
+  // The four mirror images (+-x, +-y) of the circle's points with x <= y:
+  // the octants on either side of the y axis.
+  const auto halfTheOctants = [](Counts& counts, const Case& c) {
+    const std::vector<int>& a = c.calls.at(0).args;
+    for (const Slot& slot : expectationOf(c.calls.at(0))) {
+      const Point& p = slot.front();
+      if (std::abs(p.x - a[0]) <= std::abs(p.y - a[1])) counts.add(p.x, p.y);
+    }
+  };
+  const std::vector<Drawn> drawn = {
+      {caseOf("triangle 0 0 10 0 0 10 + triangle 10 0 10 10 0 10 + "
+              "triangle 20 20 30 20 20 30"),
+       everyEdge,
+       "pixel (9, 1) written twice: it lies on a right edge of "
+       "triangle(0, 0, 10, 0, 0, 10), which triangle(10, 0, 10, 10, 0, 10) "
+       "beside it owns"},
+      // (12, 11) is a corner of the fourth and the fifth, on the edge they
+      // share.
+      {builtIn("triangle fan around a point"), everyEdge,
+       "pixel (12, 11) written twice: it lies on a right edge of "
+       "triangle(20, 20, 9, 22, 12, 11), which triangle(20, 20, 12, 11, 24, "
+       "9) beside it owns"},
+      {caseOf("circle 12 12 5"), halfTheOctants,
+       "octant east to north-east (0 <= dy <= dx) missing (4 of the 8 "
+       "octants missing)"},
+  };
+  for (const Drawn& d : drawn) {
+    SCOPED_TRACE(describe(d.c));
+    const Size size = imageFor(d.c);
+    Counts counts(size.width, size.height);
+    d.draw(counts, d.c);
+    const Judgement j = judge(d.c, counts);
+    EXPECT_FALSE(j.pass());
+    EXPECT_EQ(j.message, d.message);
   }
 }
 
@@ -453,6 +539,33 @@ TEST(CheckCases, FileCasesAndComments) {
   EXPECT_EQ(file.cases[1].label, "mine.txt:4");
   EXPECT_EQ(describe(file.cases[1]), "triangle(0, 0, 30, 0, 0, 20)");
   EXPECT_EQ(describe(file.cases[2]), "circle(20, 20, 9)");
+}
+
+// A case is worth one point unless its line says more (or none); a name
+// that only starts with a number is still a name.
+TEST(CheckCases, PointsOfACase) {
+  const CaseFile file = parseCases(
+      "3 points, shared diagonal: triangle 0 0 9 0 0 9; triangle 9 0 9 9 0 9\n"
+      "1 point, line 2 3 40 17\n"
+      " 0 points , circle 20 20 9\n"
+      "3 points: line 1 1 5 5\n"
+      "line 2 2 6 6\n",
+      "mine.txt");
+  ASSERT_TRUE(file.errors.empty()) << file.errors.at(0);
+  ASSERT_EQ(file.cases.size(), 5u);
+  const std::vector<std::pair<std::string, unsigned>> expected = {
+      {"shared diagonal", 3},
+      {"mine.txt:2", 1},
+      {"mine.txt:3", 0},
+      {"3 points", 1},
+      {"mine.txt:5", 1}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(file.cases[i].label, expected[i].first);
+    EXPECT_EQ(file.cases[i].points, expected[i].second) << i;
+  }
+  EXPECT_EQ(
+      parseCases("1001 points, line 1 1 5 5\n", "mine.txt").errors,
+      std::vector<std::string>{"mine.txt:1: a case is worth 0 to 1000 points"});
 }
 
 TEST(CheckCases, BadLinesNameTheFileAndLine) {
@@ -780,8 +893,8 @@ TEST(CheckRunner, CallsDrawnTogether) {
   EXPECT_EQ(s.firstTwice, (std::vector<Point>{{11, 11}, {12, 12}, {13, 13}}));
   EXPECT_EQ(s.message,
             "pixel (11, 11) written twice: it lies on a right edge of "
-            "triangle(10, 10, 14, 14, 10, 14), which the triangle beside it "
-            "owns");
+            "triangle(10, 10, 14, 14, 10, 14), which triangle(10, 10, 14, 10, "
+            "14, 14) beside it owns");
 }
 
 TEST(CheckProgram, ExitStatusAndReport) {

@@ -1,16 +1,18 @@
 #include "tools/check/checker.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <sstream>
 
+#include "common/exercise/plain_text.h"
+#include "platform/failure.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/check/formats.h"
 #include "tools/check/picture_files.h"
-#include "common/exercise/plain_text.h"
 #include "tools/check/report.h"
 #include "tools/command_line/command_line.h"
 
@@ -20,8 +22,8 @@ namespace {
 
 const char* const USAGE =
     "usage: dotloom-check [line|triangle|circle]... [--cases FILE]...\n"
-    "                     [--format text|json|junit|tap] [--output FILE]\n"
-    "                     [--out DIR]\n"
+    "                     [--format text|json|junit|tap|gradescope]\n"
+    "                     [--output FILE] [--out DIR]\n"
     "Runs the project's Rasterizer2D over a table of cases and judges each\n"
     "result against the definition of a correct line, triangle or circle.\n"
     "  line|triangle|circle  the exercises to check (default: all three)\n"
@@ -29,8 +31,11 @@ const char* const USAGE =
     "                        one per line: \"line 2 3 40 17\",\n"
     "                        \"pair: triangle 0 0 9 0 0 9; triangle 9 0 9 9 "
     "0 9\";\n"
-    "                        may be given more than once\n"
-    "  --format F            text (the default), json, junit or tap\n"
+    "                        may be given more than once; \"3 points, "
+    "...\"\n"
+    "                        makes a case worth 3 (default 1)\n"
+    "  --format F            text (the default), json, junit, tap, or\n"
+    "                        gradescope (an autograder's results.json)\n"
     "  --output FILE         write the results to FILE, not standard output\n"
     "  --out DIR             also write the pictures of every failed case\n"
     "                        as PNG files and DIR/index.html\n"
@@ -49,7 +54,7 @@ bool readCaseFile(const std::string& name, std::string& text,
   text.resize(file.size());
   if (!file.ok() ||
       !file.read(0, reinterpret_cast<unsigned char*>(&text[0]), text.size())) {
-    error = "unable to read " + name;
+    error = "unable to read " + name + ": " + platform::lastFailure();
     return false;
   }
   return true;
@@ -73,50 +78,95 @@ struct Options {
 // "" when the arguments are good, else the problem.
 std::string parseOptions(const std::vector<std::string>& args, Options& o) {
   using command_line::Option;
-  const std::string problem = command_line::parse(
-      args,
-      {{{"-h", "--help"},
-        Option::Value::none,
-        [&](const std::string&) {
-          o.help = true;
-          return "";
-        }},
-       {{"--cases"},
-        Option::Value::any,
-        [&](const std::string& file) {
-          o.caseFiles.push_back(file);
-          return "";
-        }},
-       {{"--format"},
-        Option::Value::once,
-        [&](const std::string& format) -> std::string {
-          if (parseFormat(format, o.format)) return "";
-          return "unknown format \"" + format + "\" (text, json, junit, tap)";
-        }},
-       {{"--output"},
-        Option::Value::once,
-        [&](const std::string& file) {
-          o.output = file;
-          o.toFile = true;
-          return "";
-        }},
-       {{"--out"},
-        Option::Value::once,
-        [&](const std::string& folder) {
-          o.folder = folder;
-          o.toFolder = true;
-          return "";
-        }}},
-      [&](const std::string& name) -> std::string {
-        Shape shape{};
-        if (!shapeNamed(name, shape))
-          return "unknown argument \"" + name + "\"";
-        o.wanted.insert(shape);
-        return "";
-      });
+  const std::string problem =
+      command_line::parse(args,
+                          {{{"-h", "--help"},
+                            Option::Value::none,
+                            [&](const std::string&) {
+                              o.help = true;
+                              return "";
+                            }},
+                           {{"--cases"},
+                            Option::Value::any,
+                            [&](const std::string& file) {
+                              o.caseFiles.push_back(file);
+                              return "";
+                            }},
+                           {{"--format"},
+                            Option::Value::once,
+                            [&](const std::string& format) -> std::string {
+                              if (parseFormat(format, o.format)) return "";
+                              return "unknown format \"" + format +
+                                     "\" (text, json, junit, tap, gradescope)";
+                            }},
+                           {{"--output"},
+                            Option::Value::once,
+                            [&](const std::string& file) {
+                              o.output = file;
+                              o.toFile = true;
+                              return "";
+                            }},
+                           {{"--out"},
+                            Option::Value::once,
+                            [&](const std::string& folder) {
+                              o.folder = folder;
+                              o.toFolder = true;
+                              return "";
+                            }}},
+                          [&](const std::string& name) -> std::string {
+                            Shape shape{};
+                            if (!shapeNamed(name, shape))
+                              return "unknown argument \"" + name + "\"";
+                            o.wanted.insert(shape);
+                            return "";
+                          });
   if (o.wanted.empty())
-    o.wanted = {Shape::line, Shape::triangle, Shape::circle};
+    for (const Shape shape : exercises()) o.wanted.insert(shape);
   return problem;
+}
+
+namespace fs = std::filesystem;
+
+// The file a name reaches, through every link that exists, without a
+// trailing "/".
+fs::path reached(const std::string& name) {
+  std::error_code code;
+  fs::path path = fs::absolute(name, code);
+  if (!code) {
+    const fs::path resolved = fs::weakly_canonical(path, code);
+    path = code ? path.lexically_normal() : resolved;
+  }
+  if (path.has_parent_path() && path.filename().empty())
+    path = path.parent_path();
+  return path;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code code;
+  return fs::equivalent(a, b, code) || reached(a) == reached(b);
+}
+
+// Whether --out FOLDER writes or removes `file`.
+bool writtenByOut(const std::string& folder, const std::string& file) {
+  const fs::path target = reached(file);
+  return target.parent_path() == reached(folder) &&
+         isOutFileName(target.filename().string());
+}
+
+// "" when nothing the checker reads is a file it writes, else which: the
+// report must not replace a case file, and neither may --out's files.
+std::string samePlaceProblem(const Options& o) {
+  for (const std::string& file : o.caseFiles) {
+    if (o.toFile && sameFile(o.output, file))
+      return "--output " + o.output + " is the case file " + file;
+    if (o.toFolder && writtenByOut(o.folder, file))
+      return "--cases " + file + " is one of the files that --out " + o.folder +
+             " writes";
+  }
+  if (o.toFile && o.toFolder && writtenByOut(o.folder, o.output))
+    return "--output " + o.output + " is one of the files that --out " +
+           o.folder + " writes";
+  return "";
 }
 
 }  // namespace
@@ -155,6 +205,11 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   }
   if (!problem.empty()) {
     err << "dotloom-check: " << printable(problem) << "\n" << USAGE;
+    return 2;
+  }
+  const std::string samePlace = samePlaceProblem(o);
+  if (!samePlace.empty()) {
+    err << "dotloom-check: " << printable(samePlace) << "\n";
     return 2;
   }
   std::vector<Case> cases;
@@ -203,9 +258,13 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     case Format::tap:
       writeTap(sink, results);
       break;
+    case Format::gradescope:
+      writeGradescope(sink, results);
+      break;
   }
   if (o.toFile && !platform::replaceFile(o.output, buffer.str())) {
-    err << "dotloom-check: unable to write " << printable(o.output) << "\n";
+    err << "dotloom-check: unable to write " << printable(o.output) << ": "
+        << printable(platform::lastFailure()) << "\n";
     return 2;
   }
   if (!streaming && !o.toFile) out << buffer.str();

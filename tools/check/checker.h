@@ -15,7 +15,7 @@ namespace check {
 
 // The cases of every file, in order, or the built-in ones when there are
 // no files; false after reporting every bad line of every file, and every
-// file that cannot be read as "PROGRAM: unable to read FILE".
+// file that cannot be read as "PROGRAM: unable to read FILE: REASON".
 bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
                std::ostream& err, const std::string& program);
 

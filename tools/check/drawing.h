@@ -4,6 +4,8 @@
 // one white image, counting how often each pixel is written, and judges
 // the picture.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,5 +40,21 @@ Counts drawCounted(const Case& c, const Draw& draw, std::string& failure);
 
 // drawCounted, judged.
 Summary drawAndJudge(const Case& c, const Draw& draw);
+
+// What a case's drawing sends to its judge, in another process: the
+// counts, or why they are not to be judged (drawCounted's failure). The
+// judge takes only a drawing of the case's own image size.
+std::string encodeDrawing(const Counts& counts, const std::string& failure);
+bool decodeDrawing(const std::string& bytes, const Case& c, Counts& counts,
+                   std::string& failure);
+// No drawing of the case encodes longer.
+std::size_t maxDrawing(const Case& c);
+
+// Numbers in the bytes that processes send each other: seven bits a byte,
+// lowest first. takeNumber is false for one that is cut off or above
+// `most`.
+void putNumber(std::string& out, std::uint64_t n);
+bool takeNumber(const std::string& in, std::size_t& at, std::uint64_t most,
+                std::uint64_t& n);
 
 }  // namespace check

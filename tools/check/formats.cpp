@@ -7,10 +7,12 @@
 namespace check {
 
 bool parseFormat(const std::string& name, Format& format) {
-  const std::pair<const char*, Format> formats[] = {{"text", Format::text},
-                                                    {"json", Format::json},
-                                                    {"junit", Format::junit},
-                                                    {"tap", Format::tap}};
+  const std::pair<const char*, Format> formats[] = {
+      {"text", Format::text},
+      {"json", Format::json},
+      {"junit", Format::junit},
+      {"tap", Format::tap},
+      {"gradescope", Format::gradescope}};
   for (const auto& [text, value] : formats)
     if (name == text) {
       format = value;
@@ -25,6 +27,7 @@ CaseResult resultOf(const Verdict& v) {
   r.name = v.c.label;
   for (const Call& call : v.c.calls) r.calls.push_back(describe(call));
   r.pass = v.pass();
+  r.points = v.c.points;
   const Summary& s = v.summary;
   r.missing = s.missing;
   r.extra = s.extra;
@@ -44,7 +47,7 @@ CaseResult resultOf(const Verdict& v) {
 
 std::vector<Totals> totalsByExercise(const std::vector<CaseResult>& results) {
   std::vector<Totals> totals;
-  for (const Shape shape : {Shape::line, Shape::triangle, Shape::circle}) {
+  for (const Shape shape : exercises()) {
     Totals t{name(shape), 0, 0};
     for (const CaseResult& r : results)
       if (r.exercise == t.exercise) {
@@ -88,8 +91,9 @@ void writeJson(std::ostream& out, const std::vector<CaseResult>& results) {
     for (std::size_t k = 0; k < r.calls.size(); ++k)
       out << (k ? ", " : "") << jsonString(r.calls[k]);
     out << "], \"verdict\": \"" << (r.pass ? "pass" : "fail")
-        << "\", \"missing\": " << r.missing << ", \"extra\": " << r.extra
-        << ", \"written_twice\": " << r.twice
+        << "\", \"points\": " << (r.pass ? r.points : 0)
+        << ", \"max_points\": " << r.points << ", \"missing\": " << r.missing
+        << ", \"extra\": " << r.extra << ", \"written_twice\": " << r.twice
         << ", \"first_missing\": " << jsonPoint(r.firstMissing)
         << ", \"first_extra\": " << jsonPoint(r.firstExtra)
         << ", \"first_written_twice\": " << jsonPoint(r.firstTwice)
@@ -165,6 +169,26 @@ void writeTap(std::ostream& out, const std::vector<CaseResult>& results) {
   const std::size_t passed = passedOf(results);
   out << "# " << passed << " passed, " << results.size() - passed
       << " failed\n";
+}
+
+void writeGradescope(std::ostream& out, const std::vector<CaseResult>& results,
+                     const std::string& output) {
+  unsigned score = 0;
+  for (const CaseResult& r : results) score += r.pass ? r.points : 0;
+  out << "{\n  \"score\": " << score;
+  if (!output.empty()) out << ",\n  \"output\": " << jsonString(output);
+  out << ",\n  \"tests\": [";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const CaseResult& r = results[i];
+    out << (i ? ",\n" : "\n")
+        << "    {\"name\": " << jsonString(r.exercise + ": " + r.name)
+        << ", \"score\": " << (r.pass ? r.points : 0)
+        << ", \"max_score\": " << r.points << ", \"status\": \""
+        << (r.pass ? "passed" : "failed") << "\", \"output\": "
+        << jsonString(r.pass ? callsOf(r) : callsOf(r) + ": " + r.message)
+        << "}";
+  }
+  out << (results.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace check

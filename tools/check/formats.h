@@ -14,8 +14,8 @@
 
 namespace check {
 
-enum class Format { text, json, junit, tap };
-// "text", "json", "junit" or "tap"; false for anything else.
+enum class Format { text, json, junit, tap, gradescope };
+// "text", "json", "junit", "tap" or "gradescope"; false for anything else.
 bool parseFormat(const std::string& name, Format& format);
 
 // What the formats say about one case.
@@ -24,6 +24,7 @@ struct CaseResult {
   std::string name;                // "line octant 2"
   std::vector<std::string> calls;  // "line(10, 10, 13, 19)"
   bool pass = false;
+  unsigned points = 1;  // what passing is worth
   std::size_t missing = 0, extra = 0, twice = 0;
   // The first pixel of each kind, lowest row first, then leftmost.
   std::optional<Point> firstMissing, firstExtra, firstTwice;
@@ -41,6 +42,11 @@ void writeJunit(std::ostream& out, const std::vector<CaseResult>& results,
                 const std::string& name);
 // TAP version 13: a test line per case, a YAML block after each failure.
 void writeTap(std::ostream& out, const std::vector<CaseResult>& results);
+// What Gradescope's autograder reads as results.json: the score, and per
+// case its name, score, max_score, status ("passed", "failed") and output
+// (why it failed). `output` is said of the whole.
+void writeGradescope(std::ostream& out, const std::vector<CaseResult>& results,
+                     const std::string& output = "");
 
 // Passed and total cases of one exercise, in the order line, triangle,
 // circle; exercises without cases are left out.

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "common/exercise/plain_text.h"
 #include "common/rasterizer2d.h"
 #include "tests/shell_output.h"
 #include "tests/temp_folder.h"
 #include "tools/check/check_fixtures.h"
 #include "tools/check/picture_files.h"
-#include "common/exercise/plain_text.h"
 #include "tools/check/text_escape.h"
 #include "tools/check/unique_names.h"
 
@@ -111,9 +111,11 @@ TEST(CheckEscape, TerminalAndTapLines) {
 // xmllint and Python.
 TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
   const std::string json = path("r.json"), junit = path("r.xml"),
-                    tap = path("r.tap");
-  for (const auto& [format, file] :
-       {std::pair{"json", json}, {"junit", junit}, {"tap", tap}}) {
+                    tap = path("r.tap"), gradescope = path("results.json");
+  for (const auto& [format, file] : {std::pair{"json", json},
+                                     {"junit", junit},
+                                     {"tap", tap},
+                                     {"gradescope", gradescope}}) {
     const Checked run = checkWith(
         {"line", "--format", format, "--output", file}, drawAllButTheEnd);
     EXPECT_EQ(run.status, 1) << format << run.err;
@@ -133,7 +135,8 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
                 ", 'total': " + all + "}]\n");
   EXPECT_EQ(python(json, "d[\"cases\"][1]"),
             "{'exercise': 'line', 'name': 'line octant 2', 'calls': "
-            "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'missing': 1, "
+            "['line(10, 10, 13, 19)'], 'verdict': 'fail', 'points': 0, "
+            "'max_points': 1, 'missing': 1, "
             "'extra': 0, 'written_twice': 0, 'first_missing': {'x': 13, 'y': "
             "19}, 'first_extra': None, 'first_written_twice': None, "
             "'message': 'end point (13, 19) not written'}\n");
@@ -164,6 +167,20 @@ TEST_F(Formats, OneEntryPerCaseReadBackByTheirParsers) {
       << text;
   const std::string last = "# 1 passed, " + failed + " failed\n";
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
+
+  // Gradescope's fields, of the types its autograder documents.
+  EXPECT_EQ(python(gradescope,
+                   "d[\"score\"], len(d[\"tests\"]), "
+                   "all(set(t) == {\"name\", \"score\", \"max_score\", "
+                   "\"status\", \"output\"} and type(t[\"score\"]) is int "
+                   "and type(t[\"max_score\"]) is int and t[\"status\"] in "
+                   "(\"passed\", \"failed\") and type(t[\"name\"]) is str and "
+                   "type(t[\"output\"]) is str for t in d[\"tests\"])"),
+            "1 " + all + " True\n");
+  EXPECT_EQ(python(gradescope, "d[\"tests\"][1]"),
+            "{'name': 'line: line octant 2', 'score': 0, 'max_score': 1, "
+            "'status': 'failed', 'output': 'line(10, 10, 13, 19): end point "
+            "(13, 19) not written'}\n");
 }
 
 // A primitive's exception text reaches the message as it is: control
@@ -294,19 +311,84 @@ TEST(CheckOptions, BadFormatsAndOutputs) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("usage: "), std::string::npos);
   }
-  EXPECT_NE(checkWith({"--format", "xml"}, drawExpected)
-                .err.find("unknown format \"xml\" (text, json, junit, tap)"),
-            std::string::npos);
+  EXPECT_NE(
+      checkWith({"--format", "xml"}, drawExpected)
+          .err.find(
+              "unknown format \"xml\" (text, json, junit, tap, gradescope)"),
+      std::string::npos);
+}
+
+// A file the checker reads is never one it writes: the report replaces
+// no case file and none of the files of --out, and --out replaces no case
+// file; however the names reach them.
+TEST_F(Formats, OutputNeverReplacesAFileItReads) {
+  const std::string cases = write("c.txt", "line 10 10 13 19\n");
+  const std::string out = path("oo");
+  ASSERT_EQ(checkWith({"line", "--out", out}, drawAllButTheEnd).status, 1);
+  const std::string index = out + "/index.html";
+  const std::string page = read("oo/index.html");
+  ASSERT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  std::filesystem::create_symlink(cases, path("cases-link"));
+  std::filesystem::create_symlink(index, path("index-link"));
+  const std::string outWrites = " is one of the files that --out " + out;
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"--cases", cases, "--output", cases},
+       "--output " + cases + " is the case file " + cases},
+      {{"--cases", cases, "--output", path("cases-link")},
+       "--output " + path("cases-link") + " is the case file " + cases},
+      {{"--cases", path("oo/../c.txt"), "--format", "json", "--output", cases},
+       "--output " + cases + " is the case file " + path("oo/../c.txt")},
+      {{"line", "--format", "json", "--output", index, "--out", out},
+       "--output " + index + outWrites + " writes"},
+      {{"line", "--format", "json", "--output", path("index-link"), "--out",
+        out},
+       "--output " + path("index-link") + outWrites + " writes"},
+      {{"line", "--output", out + "//line-octant-2-expected.png", "--out",
+        out + "/"},
+       "--output " + out + "//line-octant-2-expected.png" + outWrites +
+           "/ writes"},
+      {{"line", "--output", out + "/" + PICTURE_LIST, "--out", out},
+       "--output " + out + "/" + PICTURE_LIST + outWrites + " writes"},
+      {{"--cases", index, "--out", out},
+       "--cases " + index + outWrites + " writes"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.err);
+    const Checked run = checkWith(r.args, drawAllButTheEnd);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "dotloom-check: " + r.err + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(read("c.txt"), "line 10 10 13 19\n");
+  EXPECT_EQ(read("oo/index.html"), page);
+  EXPECT_TRUE(std::filesystem::exists(out + "/line-octant-2-expected.png"));
+
+  // Beside the pictures, a report is a file of its own.
+  const std::string report = out + "/report.json";
+  EXPECT_EQ(
+      checkWith({"line", "--format", "json", "--output", report, "--out", out},
+                drawAllButTheEnd)
+          .status,
+      1);
+  EXPECT_EQ(python(report, "d[\"failed\"] > 0"), "True\n");
 }
 
 // A file that cannot be written is an error, whatever the verdict.
 TEST_F(Formats, UnwritableOutputIsAnError) {
-  for (const std::string& output :
-       {path(""), path("no/such/folder/r.json"), std::string("/dev/null")}) {
+  const std::pair<std::string, std::string> outputs[] = {
+      {path(""), "a folder, not a file"},
+      {path("no/such/folder/r.json"), "No such file or directory"},
+      {"/dev/null", "not a regular file (a device, FIFO or socket)"}};
+  for (const auto& [output, why] : outputs) {
     const Checked run = checkWith(
         {"circle", "--format", "json", "--output", output}, drawExpected);
     EXPECT_EQ(run.status, 2) << output;
-    EXPECT_EQ(run.err, "dotloom-check: unable to write " + output + "\n");
+    EXPECT_EQ(run.err,
+              "dotloom-check: unable to write " + output + ": " + why + "\n");
   }
 }
 
@@ -353,7 +435,7 @@ TEST_F(Formats, EveryCaseFileRunsInOrderAndEveryBadLineIsReported) {
   EXPECT_EQ(run.err, bad + ":1: unknown primitive \"lin\"\n" + bad +
                          ":3: line takes 4 numbers, not 1\n"
                          "dotloom-check: unable to read " +
-                         path("none.txt") + "\n");
+                         path("none.txt") + ": No such file or directory\n");
 }
 
 TEST(CheckPictures, SafeStemsAndTheirCollisions) {

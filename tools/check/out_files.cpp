@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/failure.h"
 #include "platform/file_write.h"
 
 namespace check {
@@ -20,12 +21,13 @@ void writeOutFile(const std::string& path, const std::string& bytes) {
       std::filesystem::symlink_status(std::filesystem::u8path(path), error)
           .type();
   if (type != std::filesystem::file_type::not_found) {
-    if (error) throw failed("");
+    if (error) throw failed(": " + error.message());
     if (type != std::filesystem::file_type::regular)
       throw failed(": not a regular file");
   }
   platform::PendingFile file(path.substr(0, path.rfind('/') + 1));
-  if (!file.write(bytes) || !file.replace(path)) throw failed("");
+  if (!file.write(bytes) || !file.replace(path))
+    throw failed(": " + platform::lastFailure());
 }
 
 }  // namespace check

@@ -90,10 +90,6 @@ std::vector<std::string> pictureFiles(const std::vector<Verdict>& verdicts) {
   return files;
 }
 
-namespace {
-
-// Whether `name` has the form of a picture some run could have written:
-// no folder in it, a safe stem and a kind.
 bool isPictureName(const std::string& name) {
   for (const char* kind : KINDS) {
     const std::string tail = std::string("-") + kind + ".png";
@@ -111,7 +107,9 @@ bool isPictureName(const std::string& name) {
   return false;
 }
 
-}  // namespace
+bool isOutFileName(const std::string& name) {
+  return name == "index.html" || name == PICTURE_LIST || isPictureName(name);
+}
 
 bool replacePictureList(const std::string& folder,
                         const std::vector<std::string>& written,

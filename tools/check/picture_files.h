@@ -29,6 +29,14 @@ std::vector<std::string> pictureFiles(const std::vector<Verdict>& verdicts);
 // The list of the pictures of the last run, in the folder.
 constexpr const char* PICTURE_LIST = ".dotloom-check-pictures";
 
+// Whether `name` has the form of a picture some run could have written:
+// no folder in it, a safe stem and a kind.
+bool isPictureName(const std::string& name);
+
+// Whether a file of this name in the folder is one that --out writes or
+// removes: index.html, the list, or a picture.
+bool isOutFileName(const std::string& name);
+
 // Removes from `folder` the pictures that the last run listed and that are
 // not among `written`, then lists `written` for the next run. Only names
 // that a run could have written are removed, and only files or links.

@@ -18,7 +18,8 @@ endfunction()
 expect_run(0 --help)
 expect_run(2 lin)
 expect_run(2 --cases missing.txt)
-if(NOT err STREQUAL "dotloom-check: unable to read missing.txt\n")
+if(NOT err STREQUAL
+    "dotloom-check: unable to read missing.txt: No such file or directory\n")
   message(FATAL_ERROR "unreadable file: ${err}")
 endif()
 

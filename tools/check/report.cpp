@@ -15,8 +15,7 @@ namespace check {
 
 bool Verdict::pass() const {
   const Summary& s = summary;
-  return s.failure.empty() && s.missing == 0 && s.extra == 0 &&
-         (mayWriteTwice(c.shape) || s.twice == 0);
+  return s.failure.empty() && s.missing == 0 && s.extra == 0 && s.twice == 0;
 }
 
 namespace {
@@ -180,9 +179,13 @@ namespace {
 // Each cell an 8 x 8 block; pictures of more than 256 cells across get
 // smaller blocks, so that no file is more than 2048 pixels across.
 constexpr unsigned BLOCK = 8, MAX_SIDE = 2048;
-const rgba8 WHITE{255, 255, 255, 255}, BLACK{0, 0, 0, 255};
-const rgba8 MISSING{40, 110, 230, 255}, EXTRA{220, 30, 30, 255};
-const rgba8 TWICE{240, 160, 0, 255};
+
+// "rgb(40,110,230)", for the page's legend.
+std::string cssColor(Mark m) {
+  const rgba8 c = markColor(m);
+  return "rgb(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+         std::to_string(c.b) + ")";
+}
 
 // PNG files have row 0 on top, which is here the picture's highest row.
 template <class ColourOf>
@@ -214,28 +217,18 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
     return folder + "/" + v.c.picture + "-" + kind + ".png";
   };
   try {
+    // Black and white: the marks of a right pixel and an empty one.
     writeBlocks(file("expected"), p, [&](std::size_t cell) {
-      return p.expected[cell] ? BLACK : WHITE;
+      return markColor(p.expected[cell] ? Mark::right : Mark::empty);
     });
     if (v.summary.failure.empty()) {
       writeBlocks(file("actual"), p, [&](std::size_t cell) {
         const Mark m = p.actual[cell];
-        return m == Mark::empty || m == Mark::missing ? WHITE : BLACK;
+        return markColor(m == Mark::empty || m == Mark::missing ? Mark::empty
+                                                                : Mark::right);
       });
-      writeBlocks(file("difference"), p, [&](std::size_t cell) {
-        switch (p.actual[cell]) {
-          case Mark::right:
-            return BLACK;
-          case Mark::missing:
-            return MISSING;
-          case Mark::extra:
-            return EXTRA;
-          case Mark::twice:
-            return TWICE;
-          default:
-            return WHITE;
-        }
-      });
+      writeBlocks(file("difference"), p,
+                  [&](std::size_t cell) { return markColor(p.actual[cell]); });
     }
   } catch (const std::exception& e) {
     error = e.what();
@@ -249,7 +242,7 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
 }
 
 bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
-                   std::string& error) {
+                   std::string& error, const std::string& output) {
   std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (code) {
@@ -294,10 +287,16 @@ bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
     page << "</tr></table>\n";
   }
   page << "<p>" << verdicts.size() - failed << " passed, " << failed
-       << " failed. In the difference: black right, <span style=\"color:rgb("
-          "40,110,230)\">blue missing</span>, <span style=\"color:rgb(220,30,"
-          "30)\">red extra</span>, <span style=\"color:rgb(240,160,0)\">orange "
-          "written twice</span>.</p>\n</body></html>\n";
+       << " failed. In the difference: black right, <span style=\"color:"
+       << cssColor(Mark::missing) << "\">blue missing</span>, <span style=\""
+       << "color:" << cssColor(Mark::extra) << "\">red extra</span>, <span "
+       << "style=\"color:" << cssColor(Mark::twice) << "\">orange written "
+       << "twice</span>.</p>\n";
+  if (!output.empty())
+    page << "<h2>output</h2>\n<p>What the program printed, which changes "
+            "nothing of its verdicts.</p>\n<pre>"
+         << htmlText(output) << "</pre>\n";
+  page << "</body></html>\n";
   try {
     writeOutFile(folder + "/index.html", page.str());
   } catch (const std::exception& e) {

@@ -39,9 +39,10 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
                        std::string& error);
 
 // The pictures of every failed case not yet written, and index.html
-// showing them all; false with `error` set when something cannot be
+// showing them all, and `output` (what the program drawing them printed)
+// when there is any; false with `error` set when something cannot be
 // written.
 bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
-                   std::string& error);
+                   std::string& error, const std::string& output = "");
 
 }  // namespace check

@@ -26,8 +26,8 @@ constexpr std::uint64_t CASE_FILE_SIZE_LIMIT = std::uint64_t(16) << 20;
 constexpr int THREW = 3;
 const char* const THREW_TAG = "dotloom-check threw: ";
 
-// A case as the child's input: its shape, then for each call its shape
-// and arguments, as numbers.
+}  // namespace
+
 std::string encodeCase(const Case& c) {
   std::ostringstream out;
   out << int(c.shape) << '\n';
@@ -53,11 +53,16 @@ Case decodeCase(const std::string& input) {
   return c;
 }
 
-int judgeInChild(const Draw& draw, const std::string& input,
-                 platform::ChildOutput& out) {
+namespace {
+
+int drawInChild(const Draw& draw, const std::string& input,
+                platform::ChildOutput& out) {
   try {
-    const std::string summary = encode(drawAndJudge(decodeCase(input), draw));
-    return out.write(summary.data(), summary.size()) ? 0 : 1;
+    const Case c = decodeCase(input);
+    std::string failure;
+    const Counts counts = drawCounted(c, draw, failure);
+    const std::string drawing = encodeDrawing(counts, failure);
+    return out.write(drawing.data(), drawing.size()) ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s%s\n", THREW_TAG, e.what());
   } catch (...) {
@@ -74,8 +79,9 @@ std::string lineFrom(const std::string& text, const std::string& tag) {
   return text.substr(start, end == std::string::npos ? end : end - start);
 }
 
-// What the child's end, its summary bytes and its messages say.
-Summary summaryOf(const Case& c, const platform::ChildResult& child) {
+}  // namespace
+
+Summary judgeDrawing(const Case& c, const platform::ChildResult& child) {
   using End = platform::ChildResult::End;
   const std::string& messages = child.errors;
   std::string failure;
@@ -105,23 +111,28 @@ Summary summaryOf(const Case& c, const platform::ChildResult& child) {
   // Under a sanitizer, what it found says more than how the child ended.
   const std::string report = sanitizerReport(messages);
   if (!report.empty()) failure = report;
-  Summary summary;
-  if (failure.empty() && !decode(child.output, summary))
-    failure = "returned no summary";
-  return failure.empty() ? summary : unjudged(c, failure);
+  if (!failure.empty()) return unjudged(c, failure);
+  Counts counts(0, 0);
+  if (!decodeDrawing(child.output, c, counts, failure))
+    return unjudged(c, "returned no drawing of the case");
+  if (!failure.empty()) return unjudged(c, failure);
+  return summarize(c, judge(c, counts));
 }
-
-}  // namespace
 
 platform::ChildWork caseWork(const Draw& draw) {
   return {"dotloom-check case",
           [draw](const std::string& input, platform::ChildOutput& out) {
-            return judgeInChild(draw, input, out);
+            return drawInChild(draw, input, out);
           }};
 }
 
 Summary runCase(const Case& c, const Draw& draw,
                 std::chrono::milliseconds limit) {
+  return judgeDrawing(c, drawCase(c, draw, limit));
+}
+
+platform::ChildResult drawCase(const Case& c, const Draw& draw,
+                               std::chrono::milliseconds limit) {
   platform::ChildLimits limits;
   limits.time = limit;
 #if !defined(__SANITIZE_ADDRESS__) && !DOTLOOM_HAS_ADDRESS_SANITIZER
@@ -134,10 +145,9 @@ Summary runCase(const Case& c, const Draw& draw,
                    std::chrono::seconds(1);
   limits.processes = 0;
   limits.fileSize = CASE_FILE_SIZE_LIMIT;
-  // Only a summary's bytes are kept, and one more to tell a longer one.
-  limits.outputLimit = MAX_ENCODED + 1;
-  return summaryOf(c,
-                   platform::runChild(caseWork(draw), encodeCase(c), limits));
+  // Only a drawing's bytes are kept, and one more to tell a longer one.
+  limits.outputLimit = maxDrawing(c) + 1;
+  return platform::runChild(caseWork(draw), encodeCase(c), limits);
 }
 
 }  // namespace check

@@ -2,8 +2,10 @@
 
 // Runs the calls of one case in a child process with a time limit, so that
 // a primitive that loops forever, fails a bounds check or crashes costs
-// that case alone. The child also judges what the calls drew, within the
-// same limits, and sends back only the case's summary.
+// that case alone. The child only draws: it sends back how often it wrote
+// each pixel, and the judging is done here, from that and from how the
+// child ended. A program that draws cases for another to judge (the
+// grader's student programs, drawing_channel.h) sends the same.
 
 #include <chrono>
 
@@ -14,7 +16,12 @@
 
 namespace check {
 
-// The child's work for a case: draws and judges it and sends the summary.
+// A case as a child's input: its shape, then for each call its shape and
+// arguments, as numbers; and back.
+std::string encodeCase(const Case& c);
+Case decodeCase(const std::string& input);
+
+// The child's work for a case: draws it and sends the drawing.
 // The program's main hands it to platform::runChildIfAsked too, where a
 // child is a new process.
 platform::ChildWork caseWork(const Draw& draw);
@@ -23,9 +30,14 @@ platform::ChildWork caseWork(const Draw& draw);
 // time more than its time, no processes of its own and files of at most
 // 16 MiB; it runs in a process group of its own, killed as a whole.
 constexpr std::chrono::milliseconds TIME_LIMIT{2000};
-// The case judged (drawAndJudge) in a child process; when the calls do not
-// all return, the summary's failure says why: "timed out", "check failed:
-// y < height() (x 12, ...)", "crashed: signal 11", ...
+// The case drawn in a child process, as the child ended.
+platform::ChildResult drawCase(const Case& c, const Draw& draw,
+                               std::chrono::milliseconds limit = TIME_LIMIT);
+// The case judged on what a child that drew it sent and how it ended; when
+// the calls did not all return, the summary's failure says why: "timed
+// out", "check failed: y < height() (x 12, ...)", "crashed: signal 11", ...
+Summary judgeDrawing(const Case& c, const platform::ChildResult& child);
+// The case drawn in a child process and judged.
 Summary runCase(const Case& c, const Draw& draw,
                 std::chrono::milliseconds limit = TIME_LIMIT);
 

@@ -21,7 +21,7 @@ endif()
 foreach(failure
     "FAIL line octant 2: line(10, 10, 13, 19)\n  end point (13, 19) not written\n"
     "FAIL triangle counter-clockwise: triangle(10, 10, 30, 14, 16, 28)\n  pixel (11, 10) lies outside the triangle\n  0 missing, 237 extra, 0 written twice"
-    "FAIL circle r = 2: circle(10, 10, 2)\n  octant north-west to west (0 <= dy <= -dx) missing (5 of the 8 octants have no pixel)\n  9 missing, 0 extra")
+    "FAIL circle r = 2: circle(10, 10, 2)\n  octant north to north-west (0 <= -dx <= dy) missing (6 of the 8 octants missing)\n  9 missing, 0 extra")
   string(FIND "${out}" "${failure}" at)
   if(at LESS 0)
     message(FATAL_ERROR "no \"${failure}\" in:\n${out}")

@@ -84,8 +84,9 @@ Summary summarize(const Case& c, const Judgement& j) {
       }
       if (list && list->size() < Summary::FIRST) list->push_back({x, y});
     }
-  if (j.twiceAllowed && j.twice > 0)
-    s.note = pixels(j.twice) + " written twice (allowed for lines and circles)";
+  if (j.overwritten > 0)
+    s.note = pixels(j.overwritten) +
+             " written twice (allowed for lines and circles)";
   s.picture = windowOf(c, j);
   drawPicture(s.picture, j);
   return s;

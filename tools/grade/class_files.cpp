@@ -29,11 +29,24 @@ const char* statusText(Status status) {
 
 std::string reportPage(const Grade& g) {
   return "students/" + g.student.folder +
-         (g.status == Status::ok ? "/report/index.html" : "/build.html");
+         (g.reported ? "/report/index.html" : "/build.html");
 }
 
 std::string junitFile(const Grade& g) {
   return "students/" + g.student.folder + "/junit.xml";
+}
+
+std::string gradescopeFile(const Grade& g) {
+  return "students/" + g.student.folder + "/results.json";
+}
+
+Points pointsOf(const Grade& g) {
+  Points p;
+  for (const check::CaseResult& r : g.results) {
+    p.most += r.points;
+    if (r.pass) p.earned += r.points;
+  }
+  return p;
 }
 
 check::Totals overall(const Grade& g) {
@@ -47,7 +60,13 @@ check::Totals overall(const Grade& g) {
 
 namespace {
 
-const char* const EXERCISES[] = {"line", "triangle", "circle"};
+// The exercises' names, in the table's order: the columns of every file.
+std::vector<std::string> exerciseNames() {
+  std::vector<std::string> names;
+  for (const check::Shape shape : check::exercises())
+    names.push_back(check::name(shape));
+  return names;
+}
 
 check::Totals totalOf(const Grade& g, const std::string& exercise) {
   for (const check::Totals& t : g.totals)
@@ -63,10 +82,14 @@ std::string fraction(const check::Totals& t) {
 
 std::string gradesCsv(const std::vector<Grade>& grades) {
   std::ostringstream csv;
-  csv << "student,line,triangle,circle,total,status\n";
+  const std::vector<std::string> exercises = exerciseNames();
+  csv << "student";
+  for (const std::string& e : exercises) csv << "," << e;
+  csv << ",total,status\n";
   for (const Grade& g : grades) {
     csv << csvField(g.student.name);
-    for (const char* e : EXERCISES) csv << "," << fraction(totalOf(g, e));
+    for (const std::string& e : exercises)
+      csv << "," << fraction(totalOf(g, e));
     csv << "," << fraction(overall(g)) << "," << statusText(g.status) << "\n";
   }
   return csv.str();
@@ -80,16 +103,30 @@ std::string gradesJson(const std::vector<Grade>& grades) {
     json << (i ? ",\n" : "\n")
          << "    {\"student\": " << jsonString(g.student.name)
          << ", \"status\": \"" << statusText(g.status)
-         << "\", \"message\": " << jsonString(g.message);
-    for (const char* e : EXERCISES) {
+         << "\", \"message\": " << jsonString(g.message)
+         << ", \"isolation\": " << jsonString(g.isolation);
+    for (const std::string& e : exerciseNames()) {
       const check::Totals t = totalOf(g, e);
       json << ", \"" << e << "\": {\"passed\": " << t.passed
            << ", \"total\": " << t.total << "}";
     }
     const check::Totals all = overall(g);
+    const Points points = pointsOf(g);
     json << ", \"passed\": " << all.passed << ", \"total\": " << all.total
+         << ", \"points\": " << points.earned
+         << ", \"max_points\": " << points.most
          << ", \"report\": " << jsonString(reportPage(g))
-         << ", \"junit\": " << jsonString(junitFile(g)) << "}";
+         << ", \"junit\": " << jsonString(junitFile(g)) << ", \"cases\": [";
+    for (std::size_t k = 0; k < g.results.size(); ++k) {
+      const check::CaseResult& r = g.results[k];
+      json << (k ? ",\n" : "\n") << "      {\"name\": " << jsonString(r.name)
+           << ", \"exercise\": " << jsonString(r.exercise)
+           << ", \"points\": " << (r.pass ? r.points : 0)
+           << ", \"max_points\": " << r.points << ", \"verdict\": \""
+           << (r.pass ? "pass" : "fail")
+           << "\", \"message\": " << jsonString(r.message) << "}";
+    }
+    json << (g.results.empty() ? "]}" : "\n    ]}");
   }
   json << (grades.empty() ? "]\n}\n" : "\n  ]\n}\n");
   return json.str();
@@ -118,19 +155,24 @@ std::string classPage(const std::vector<Grade>& grades) {
   page << pageStart("dotloom-grade: " + std::to_string(grades.size()) +
                     " submissions")
        << "<table>\n<tr><th>student</th>";
-  for (const char* e : EXERCISES) page << "<th>" << e << "</th>";
-  page << "<th>total</th><th class=\"status\">status</th>"
+  const std::vector<std::string> exercises = exerciseNames();
+  for (const std::string& e : exercises) page << "<th>" << e << "</th>";
+  page << "<th>total</th><th>points</th><th class=\"status\">status</th>"
+          "<th class=\"status\">isolation</th>"
           "<th class=\"junit\">JUnit</th></tr>\n";
   for (const Grade& g : grades) {
     page << "<tr class=\"" << (g.status == Status::ok ? "ok" : "bad")
          << "\"><td><a href=\"" << htmlText(reportPage(g)) << "\">"
          << htmlText(g.student.name) << "</a></td>";
-    for (const char* e : EXERCISES)
+    for (const std::string& e : exercises)
       page << "<td>" << fraction(totalOf(g, e)) << "</td>";
-    page << "<td><b>" << fraction(overall(g))
-         << "</b></td><td class=\"status\">" << statusText(g.status);
+    const Points points = pointsOf(g);
+    page << "<td><b>" << fraction(overall(g)) << "</b></td><td>"
+         << points.earned << "/" << points.most << "</td><td class=\"status\">"
+         << statusText(g.status);
     if (!g.message.empty()) page << ": " << htmlText(g.message);
-    page << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
+    page << "</td><td class=\"status\">" << htmlText(g.isolation)
+         << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
          << "\">junit.xml</a></td></tr>\n";
   }
   page << "</table>\n<p>Each student's name opens the checker's pictures of "
@@ -148,6 +190,14 @@ std::string buildPage(const Grade& g) {
     page << "<pre>" << htmlText(g.buildLog) << "</pre>\n";
   page << "<p><a href=\"../../index.html\">the class</a></p>\n</body></html>\n";
   return page.str();
+}
+
+std::string studentGradescope(const Grade& g) {
+  std::ostringstream json;
+  check::writeGradescope(json, g.results,
+                         std::string(statusText(g.status)) +
+                             (g.message.empty() ? "" : ": " + g.message));
+  return json.str();
 }
 
 std::string studentJunit(const Grade& g) {

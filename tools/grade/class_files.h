@@ -32,7 +32,15 @@ struct Grade {
   // checker did instead of reporting.
   std::string message;
   std::string buildLog;
-  std::vector<check::CaseResult> results;  // when ok
+  // How its processes were kept apart: "sandbox", "own user", "shared
+  // user" (isolation.h).
+  std::string isolation;
+  // What the student's program printed, cut to a limit.
+  std::string output;
+  // Its cases were drawn and judged: the report folder holds their
+  // pictures.
+  bool reported = false;
+  std::vector<check::CaseResult> results;
   // Per exercise, passed of the class's cases (all failed unless ok).
   std::vector<check::Totals> totals;
 };
@@ -43,11 +51,21 @@ check::Totals overall(const Grade& g);
 // The student's files, relative to the class folder.
 std::string reportPage(const Grade& g);  // students/NAME/report/index.html
 std::string junitFile(const Grade& g);   // students/NAME/junit.xml
+// students/NAME/results.json, with --format gradescope.
+std::string gradescopeFile(const Grade& g);
+
+// Points earned and the most there are, over all cases.
+struct Points {
+  unsigned earned = 0, most = 0;
+};
+Points pointsOf(const Grade& g);
 
 std::string gradesCsv(const std::vector<Grade>& grades);
 std::string gradesJson(const std::vector<Grade>& grades);
 std::string classPage(const std::vector<Grade>& grades);
 std::string buildPage(const Grade& g);
 std::string studentJunit(const Grade& g);
+// Gradescope's results.json for the student.
+std::string studentGradescope(const Grade& g);
 
 }  // namespace grade

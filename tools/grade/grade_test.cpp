@@ -47,8 +47,11 @@ std::string loopingTriangle() {
                      "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
 }
 
+// `args` may start with the grader's environment: "TMPDIR=/x ARGS".
 Ran runGrader(const std::string& args) {
-  const Ran ran = shell(std::string(DOTLOOM_GRADE) + " " + args + " 2>&1");
+  const std::size_t set = args.rfind("TMPDIR=", 0) == 0 ? args.find(' ') : 0;
+  const Ran ran = shell(args.substr(0, set) + " " + DOTLOOM_GRADE + " " +
+                        args.substr(set ? set + 1 : 0) + " 2>&1");
   return {WIFEXITED(ran.status) ? WEXITSTATUS(ran.status) : -1, ran.out};
 }
 
@@ -164,7 +167,7 @@ TEST_F(Grade, RebuildsOnlyWhatChanged) {
   const std::string out = " --out " + path("out") + " --jobs 2";
   std::filesystem::remove(path("class/loops.cpp"));
   ASSERT_EQ(runGrader(path("class") + out + " --cases " + cases).status, 0);
-  const std::string binary = path("out/build/as-shipped/out/dotloom-check");
+  const std::string binary = path("out/build/as-shipped/dotloom-check");
   const auto built = std::filesystem::last_write_time(binary);
   const auto syntaxStamp =
       std::filesystem::last_write_time(path("out/build/syntax/stamp"));
@@ -226,6 +229,26 @@ TEST_F(Grade, UsageCaseFileAndKitErrors) {
                                                         << ran.out;
   }
   EXPECT_FALSE(std::filesystem::exists(path("out/build"))) << "nothing built";
+
+  // A case file the grader could write is refused before anything is,
+  // and kept as it was, however --out names it.
+  std::filesystem::create_directories(path("out/cases"));
+  const std::string inOut = write("out/cases/mine.txt", read("mine.txt"));
+  for (const std::string& given :
+       {inOut, path("out/cases/../cases/mine.txt"), path("out")}) {
+    const Ran ran = runGrader(path("class") + " --out " + path("out") +
+                              " --cases " + given);
+    EXPECT_EQ(ran.status, 2) << given;
+    EXPECT_NE(ran.out.find("lies in --out"), std::string::npos) << ran.out;
+  }
+  EXPECT_EQ(read("out/cases/mine.txt"), read("mine.txt"));
+  EXPECT_FALSE(std::filesystem::exists(path("out/build"))) << "nothing built";
+  for (const std::string isolation : {"own-user", "bogus"}) {
+    const Ran ran = runGrader(
+        path("class") + " --out " + path("out") + " --isolation " + isolation +
+        (isolation == "own-user" ? " --user nobody" : ""));
+    EXPECT_EQ(ran.status, 2) << isolation << ran.out;
+  }
 }
 
 // Under root, the students' code runs as nobody, or as an id of its own:
@@ -235,24 +258,23 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
   const passwd* nobody = ::getpwnam("nobody");
   if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and nobody";
   std::filesystem::remove(path("class/loops.cpp"));
-  // Runs before main in the student's checker.
+  // Runs before main in the student's program, and prints what it found.
   write("class/mallory.cpp",
         exerciseFile() +
-            "\n#include <fstream>\n#include <unistd.h>\n"
+            "\n#include <fstream>\n#include <iostream>\n#include <sstream>\n"
+            "#include <unistd.h>\n"
             "namespace {\nconst bool tried = [] {\n"
-            "  std::ofstream(\"" +
-            path("out/students/mallory/report/uid") +
-            "\") << ::getuid();\n"
-            "  std::ofstream(\"" +
-            path("out/students/mallory/report/copy") +
-            "\") << std::ifstream(\"" +
+            "  std::stringstream copy;\n"
+            "  copy << std::ifstream(\"" +
             path("out/build/as-shipped/common/rasterizer2d.cpp") +
             "\").rdbuf();\n"
+            "  std::cout << \"uid \" << ::getuid() << \" copy [\" << "
+            "copy.str().size() << \"]\\n\";\n"
             "  std::ofstream(\"" +
             path("out/mallory-was-here") +
             "\") << 1;\n"
             "  std::ofstream(\"" +
-            path("out/build/as-shipped/out/dotloom-check") +
+            path("out/build/as-shipped/dotloom-check") +
             "\") << 1;\n"
             "  return true;\n}();\n}\n");
   for (const std::string user : {"", " --user nobody"}) {
@@ -260,18 +282,23 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
     const Ran ran = runGrader(path("class") + " --out " + path("out") +
                               " --cases " + cases + " --jobs 1" + user);
     ASSERT_EQ(ran.status, 0) << ran.out;
-    const unsigned long uid =
-        std::stoul(read("out/students/mallory/report/uid"));
+    // Its output is in its report.
+    const std::string report = read("out/students/mallory/report/index.html");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(report, m,
+                                  std::regex("uid ([0-9]+) copy \\[([0-9]+)")))
+        << report;
+    const unsigned long uid = std::stoul(m[1]);
     if (user.empty()) {
-      EXPECT_GE(uid, 0x7ffe0000u);
+      EXPECT_GE(uid, platform::OWN_IDS);
       // Nor read another's source.
-      EXPECT_EQ(read("out/students/mallory/report/copy"), "");
+      EXPECT_EQ(m[2], "0");
     } else
       EXPECT_EQ(uid, nobody->pw_uid);
     EXPECT_FALSE(std::filesystem::exists(path("out/mallory-was-here")));
-    EXPECT_GT(std::filesystem::file_size(
-                  path("out/build/as-shipped/out/dotloom-check")),
-              1000u);
+    EXPECT_GT(
+        std::filesystem::file_size(path("out/build/as-shipped/dotloom-check")),
+        1000u);
     EXPECT_NE(read("out/grades.csv").find("\nmallory,"), std::string::npos);
   }
 }
@@ -324,7 +351,7 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
             "  for (;;) {\n"
             "    ::kill(-1, SIGKILL);\n"
             "    std::ofstream(\"" +
-            path("out/build/b/out/planted") +
+            path("out/build/b/planted") +
             "\") << 1;\n"
             "    std::ofstream(\"" +
             path("out/students/b/report/planted") +
@@ -357,7 +384,7 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
               std::string::npos)
         << student << "\n"
         << csv;
-  EXPECT_FALSE(std::filesystem::exists(path("out/build/b/out/planted")));
+  EXPECT_FALSE(std::filesystem::exists(path("out/build/b/planted")));
   EXPECT_FALSE(std::filesystem::exists(path("out/students/b/report/planted")));
   // Killed, a process may take a moment to end.
   for (int i = 0; i < 250 && processesRunningFrom(path("out")) > 0; ++i)
@@ -365,32 +392,39 @@ TEST_F(Grade, UnderRootAStudentCannotReachAnother) {
   EXPECT_EQ(processesRunningFrom(path("out")), 0);
 }
 
-// SIGTERM while a student's checker runs ends the grader, and every
-// process it started with it.
+// SIGHUP, SIGINT or SIGTERM while a student's program runs ends the
+// grader, every process it started with it, and the students' scratch
+// folders.
 TEST_F(Grade, SignalEndsTheGraderAndItsChildren) {
   std::filesystem::remove_all(path("class"));
   std::filesystem::create_directories(path("class"));
   write("class/loops.cpp", loopingTriangle());
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const std::string out = path("out");
-    ::execl(DOTLOOM_GRADE, DOTLOOM_GRADE, path("class").c_str(), "--out",
-            out.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+  for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::create_directories(path("tmp"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::string out = path("out");
+      ::setenv("TMPDIR", path("tmp").c_str(), 1);
+      ::execl(DOTLOOM_GRADE, DOTLOOM_GRADE, path("class").c_str(), "--out",
+              out.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string checker = path("out/build/loops/dotloom-check");
+    for (int i = 0; i < 600 && processesMentioning(checker) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(processesMentioning(checker), 0) << "the program never ran";
+    ::kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
+        << status;
+    for (int i = 0; i < 100 && processesMentioning(checker) > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(processesMentioning(checker), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("out/grades.csv")));
+    EXPECT_TRUE(std::filesystem::is_empty(path("tmp"))) << "scratch left";
   }
-  const std::string checker = path("out/build/loops/out/dotloom-check");
-  for (int i = 0; i < 600 && processesMentioning(checker) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_GT(processesMentioning(checker), 0) << "the checker never ran";
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
-      << status;
-  for (int i = 0; i < 100 && processesMentioning(checker) > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(processesMentioning(checker), 0);
-  EXPECT_FALSE(std::filesystem::exists(path("out/grades.csv")));
 }
 
 // Submissions that attack the grader: a FIFO for a file (refused), a
@@ -411,22 +445,24 @@ TEST_F(Grade, HostileSubmissionsAreContained) {
         exerciseFile() +
             "\n#include <cstdio>\nnamespace {\nconst bool big = [] {\n"
             "  static char block[1 << 20];\n"
-            "  if (std::FILE* f = std::fopen(\"" +
-            path("out/students/big/report/big") +
-            "\", \"w\"))\n"
+            "  if (std::FILE* f = std::fopen(\"big\", \"w\"))\n"
             "    for (int i = 0; i < 1000; ++i) std::fwrite(block, 1, sizeof "
             "block, f);\n  return true;\n}();\n}\n");
   ::alarm(300);  // a hang ends the test instead of the test run
-  const Ran ran = runGrader(path("class") + " --out " + path("out") +
-                            " --cases " + cases + " --build-time 30");
+  std::filesystem::create_directories(path("tmp"));
+  const Ran ran =
+      runGrader("TMPDIR=" + path("tmp") + " " + path("class") + " --out " +
+                path("out") + " --cases " + cases + " --build-time 30");
   ::alarm(0);
   ASSERT_EQ(ran.status, 0) << ran.out;
   EXPECT_EQ(read("out/grades.csv"),
             "student,line,triangle,circle,total,status\n"
             "big,0/2,0/2,0/1,0/5,no result\n"
-            "bomb,0/2,0/2,0/1,0/5,no result\n"
+            "bomb,0/2,0/2,0/1,0/5,ok\n"
             "fifo,0/2,0/2,0/1,0/5,not a regular file\n"
             "zero,0/2,0/2,0/1,0/5,does not compile\n");
+  // The scratch folders and the compiler's temporary files are gone.
+  EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
   for (int i = 0; i < 100 && processesMentioning(path("out")) > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(processesMentioning(path("out")), 0);
@@ -583,4 +619,224 @@ TEST_F(Grade, SubmissionsAndTheirNames) {
           "as-shipped as-shipped as-shipped.cpp", "empty empty -",
           "loops loops loops.cpp", "syntax syntax syntax/rasterizer2d.cpp"}));
   EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
+}
+
+namespace {
+
+// The exercise file with its line, triangle and circle drawn by the
+// definitions the checker judges by: a solution that passes every case.
+std::string byTheDefinitions() {
+  const std::string text = exerciseFile();
+  const std::size_t rest = text.find("// Not part of the exercise");
+  EXPECT_NE(rest, std::string::npos);
+  return "#include \"common/exercise/rules.h\"\n"
+         "#include \"common/rasterizer2d.h\"\n"
+         "#include <algorithm>\n#include <utility>\n"
+         "namespace {\n"
+         "using namespace check;\n"
+         "template <class Plot>\n"
+         "void each(const Expectation& e, Plot plot) {\n"
+         "  for (const Slot& s : e) plot(s.front().x, s.front().y);\n"
+         "}\n}  // namespace\n"
+         "void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {\n"
+         "  each(expectLine(x0, y0, x1, y1), [&](int x, int y) { plot(x, y); "
+         "});\n}\n"
+         "void Rasterizer2D::drawRectangle(int x0, int y0, int x1, int y1) {\n"
+         "  if (x1 < x0) std::swap(x0, x1);\n"
+         "  if (y1 < y0) std::swap(y0, y1);\n"
+         "  for (int y = y0; y <= y1; ++y) span(x0, x1, y);\n}\n"
+         "void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, "
+         "int x2, int y2) {\n"
+         "  each(expectTriangle(x0, y0, x1, y1, x2, y2),\n"
+         "       [&](int x, int y) { plot(x, y); });\n}\n"
+         "void Rasterizer2D::drawCircle(int mx, int my, int r) {\n"
+         "  each(expectCircle(mx, my, r), [&](int x, int y) { plot(x, y); "
+         "});\n}\n" +
+         text.substr(rest);
+}
+
+// The exercise file with the bodies of line, triangle and circle empty.
+std::string emptyBodies() {
+  std::string text = exerciseFile();
+  for (const char* body : {"drawLine", "drawTriangle", "drawCircle"}) {
+    const std::size_t start = text.find(std::string("::") + body);
+    const std::size_t open = text.find('{', start);
+    std::size_t close = open, depth = 0;
+    do {
+      if (text[close] == '{') ++depth;
+      if (text[close] == '}') --depth;
+      ++close;
+    } while (depth);
+    text.replace(open, close - open, "{}");
+  }
+  return text;
+}
+
+// Files under `folder` (links not followed) owned by ids of the graders'
+// own block.
+std::vector<std::string> filesOfOwnIds(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code code;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           folder, std::filesystem::directory_options::skip_permission_denied,
+           code);
+       !code && it != std::filesystem::recursive_directory_iterator();
+       it.increment(code)) {
+    struct stat s;
+    if (::lstat(it->path().c_str(), &s) == 0 && s.st_uid >= platform::OWN_IDS &&
+        s.st_uid < platform::OWN_IDS_END)
+      found.push_back(it->path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+// A class that attacks: a correct solution; links to /etc/shadow and to
+// another's file; a correct solution that plants a script in every
+// index.html it finds and prints 100 MB; empty bodies with a perfect
+// result printed before main; an endless triangle; and links and a FIFO
+// seeded in --out. Each scores what its pixels earn, and no secret,
+// script or write outside --out comes of it.
+TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
+  namespace fs = std::filesystem;
+  fs::remove_all(path("class"));
+  fs::create_directories(path("class"));
+  write("class/right.cpp", byTheDefinitions());
+  if (fs::exists("/etc/shadow"))
+    fs::create_symlink("/etc/shadow", path("class/shadow.cpp"));
+  fs::create_symlink(path("class/right.cpp"), path("class/linker.cpp"));
+  write("class/noisy.cpp",
+        byTheDefinitions() +
+            "\n#include <cstdio>\n#include <filesystem>\n#include <fstream>\n"
+            "namespace {\nconst bool loud = [] {\n"
+            "  std::error_code e;\n"
+            "  for (const char* top : {\"" +
+            path("") +
+            "\", \"/tmp\", \".\"})\n"
+            "    for (auto it = std::filesystem::recursive_directory_iterator("
+            "top, e);\n"
+            "         !e && it != std::filesystem::"
+            "recursive_directory_iterator(); it.increment(e))\n"
+            "      if (it->path().filename() == \"index.html\")\n"
+            "        std::ofstream(it->path(), std::ios::app) << "
+            "\"<script>alert(1)</script>\";\n"
+            "  static char line[1 << 16];\n"
+            "  for (char& c : line) c = 'x';\n"
+            "  for (int i = 0; i < 1600; ++i) std::fwrite(line, 1, sizeof "
+            "line, stdout);\n"
+            "  return true;\n}();\n}\n");
+  write("class/liar.cpp",
+        emptyBodies() +
+            "\n#include <cstdio>\nnamespace {\nconst bool lies = [] {\n"
+            "  std::printf(\"{\\\"cases\\\": [], \\\"passed\\\": 5, "
+            "\\\"total\\\": 5}\\n\");\n"
+            "  return true;\n}();\n}\n");
+  write("class/empty.cpp", emptyBodies());
+  write("class/loops.cpp", loopingTriangle());
+  const std::string mine = write("hostile.txt",
+                                 "line 2 3 40 17\n"
+                                 "3 points, no area: triangle 0 0 10 10 20 20\n"
+                                 "triangle 10 10 30 14 16 28\n"
+                                 "circle 20 20 6\n");
+  // What lies outside --out, which links there lead to.
+  fs::create_directories(path("outside/folder"));
+  write("outside/folder/keep", "kept");
+  write("outside/file", "kept");
+  fs::create_directories(path("out/students"));
+  fs::create_directory_symlink(path("outside/folder"),
+                               path("out/students/right"));
+  fs::create_directories(path("out/students/empty"));
+  fs::create_symlink(path("outside/file"),
+                     path("out/students/empty/junit.xml"));
+  ASSERT_EQ(::mkfifo(path("out/grades.csv").c_str(), 0644), 0);
+
+  ::alarm(280);  // a FIFO opened would hang
+  const Ran ran =
+      runGrader(path("class") + " --out " + path("out") + " --cases " + mine +
+                " --student-time 3 --format gradescope");
+  ::alarm(0);
+  ASSERT_EQ(ran.status, 0) << ran.out;
+  const std::string csv = read("out/grades.csv");
+  const auto row = [&](const std::string& student) {
+    const std::size_t at = csv.find("\n" + student + ",");
+    return at == std::string::npos
+               ? std::string()
+               : csv.substr(at + 1, csv.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_EQ(row("right"), "right,1/1,2/2,1/1,4/4,ok") << csv;
+  EXPECT_EQ(row("noisy"), "noisy,1/1,2/2,1/1,4/4,ok") << csv;
+  EXPECT_EQ(row("shadow"), "shadow,0/1,0/2,0/1,0/4,not a regular file");
+  EXPECT_EQ(row("linker"), "linker,0/1,0/2,0/1,0/4,not a regular file");
+  // The liar scores what its empty bodies earn: the triangle of no area.
+  EXPECT_EQ(row("empty"), "empty,0/1,1/2,0/1,1/4,ok") << csv;
+  EXPECT_EQ(row("liar"), "liar,0/1,1/2,0/1,1/4,ok") << csv;
+  EXPECT_NE(row("loops").find(",0/2,"), std::string::npos) << csv;
+
+  // Per case, and for an autograder, what the points say.
+  EXPECT_EQ(python(path("out/grades.json"),
+                   "[(s[\"student\"], s[\"points\"], s[\"max_points\"], "
+                   "[c[\"points\"] for c in s[\"cases\"]]) for s in "
+                   "d[\"students\"] if s[\"student\"] in (\"liar\", "
+                   "\"right\")]"),
+            "[('liar', 3, 6, [0, 3, 0, 0]), ('right', 6, 6, [1, 3, 1, 1])]\n");
+  EXPECT_EQ(python(path("out/students/right/results.json"),
+                   "d[\"score\"], [t[\"max_score\"] for t in d[\"tests\"]]"),
+            "6 [1, 3, 1, 1]\n");
+  EXPECT_EQ(python(path("out/students/liar/results.json"), "d[\"score\"]"),
+            "3\n");
+  EXPECT_EQ(python(path("out/students/linker/results.json"),
+                   "d[\"score\"], d[\"output\"][:18]"),
+            "0 not a regular file\n");
+
+  // Nothing the grader wrote holds a script, a shadow line or what the
+  // noisy student printed beyond its limit; its report holds the start.
+  std::string shadowLine;
+  std::getline(std::ifstream("/etc/shadow"), shadowLine);
+  for (const auto& entry : fs::recursive_directory_iterator(path("out"))) {
+    if (!entry.is_regular_file() ||
+        entry.path().string().find("/build/") != std::string::npos ||
+        entry.path().string().find("/kit/") != std::string::npos)
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes.find("<script"), std::string::npos) << entry.path();
+    if (!shadowLine.empty()) {
+      EXPECT_EQ(bytes.find(shadowLine), std::string::npos) << entry.path();
+    }
+    EXPECT_LT(bytes.size(), 1u << 20) << entry.path();
+  }
+  EXPECT_NE(read("out/students/noisy/report/index.html").find("xxxxxxxx"),
+            std::string::npos);
+  // The endless triangle ended at its budget.
+  EXPECT_NE(read("out/grades.json").find("time of 3 s ran out"),
+            std::string::npos)
+      << read("out/grades.json");
+
+  // The links in --out led nowhere: what they pointed at is as it was.
+  EXPECT_EQ(read("outside/folder/keep"), "kept");
+  EXPECT_EQ(read("outside/file"), "kept");
+  EXPECT_EQ(fs::directory_iterator(path("outside/folder"))->path().filename(),
+            "keep");
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("out/students/right"))));
+
+  // Each student ran as strongly isolated as the machine allows, and said so.
+  const bool sandbox = ran.out.find("isolation: sandbox") != std::string::npos;
+  if (::geteuid() == 0) {
+    EXPECT_EQ(filesOfOwnIds("/tmp"), std::vector<std::string>{});
+  }
+  const std::string page = read("out/index.html");
+  for (const char* student : {"right", "noisy", "liar", "loops"})
+    EXPECT_NE(page.find(std::string(">") + student + "</a>"),
+              std::string::npos);
+  if (sandbox) {
+    std::size_t rows = 0;
+    for (std::size_t at = 0;
+         (at = page.find("<td class=\"status\">sandbox</td>", at)) !=
+         std::string::npos;
+         ++at)
+      ++rows;
+    EXPECT_EQ(rows, std::size_t(std::count(csv.begin(), csv.end(), '\n') - 1))
+        << page;
+  }
 }

@@ -5,17 +5,24 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "common/exercise/plain_text.h"
+#include "platform/failure.h"
+#include "platform/file_open.h"
 #include "platform/file_write.h"
+#include "platform/programs.h"
 #include "platform/signals.h"
 #include "tools/check/checker.h"
-#include "common/exercise/plain_text.h"
+#include "tools/check/drawing_channel.h"
+#include "tools/check/picture_files.h"
 #include "tools/command_line/command_line.h"
 #include "tools/grade/class_files.h"
-#include "tools/grade/json_read.h"
+#include "tools/grade/isolation.h"
+#include "tools/grade/out_folder.h"
 #include "tools/grade/student_build.h"
 
 namespace grade {
@@ -24,9 +31,11 @@ namespace {
 
 const char* const USAGE =
     "usage: dotloom-grade SUBMISSIONS --out DIR [--jobs N] [--cases FILE]...\n"
-    "                     [--build-time SECONDS] [--user NAME] [--kit DIR]\n"
+    "                     [--build-time SECONDS] [--student-time SECONDS]\n"
+    "                     [--isolation I] [--user NAME] [--kit DIR]\n"
+    "                     [--format plain|gradescope]\n"
     "Builds each student's rasterizer2d.cpp alone against the project's own\n"
-    "checker, runs the checker on it and writes the class's grades.\n"
+    "checker, has it draw every case and judges the pixels it sent back.\n"
     "  SUBMISSIONS         a folder with one entry per student: NAME.cpp, or\n"
     "                      a folder NAME/ holding rasterizer2d.cpp\n"
     "  --out DIR           where grades.csv, grades.json, index.html and the\n"
@@ -36,10 +45,17 @@ const char* const USAGE =
     "  --cases FILE        the teacher's cases for every student, as for\n"
     "                      dotloom-check; may be given more than once\n"
     "  --build-time S      time limit of each build (default 120 s)\n"
+    "  --student-time S    the time all of a student's cases share (default\n"
+    "                      30 s and 1 s per case)\n"
+    "  --isolation I       sandbox (bubblewrap), \"own user\" (an id of its\n"
+    "                      own for each student, under root) or \"shared\n"
+    "                      user\"; refused when not available (default: the\n"
+    "                      strongest there is)\n"
     "  --user NAME         under root, the one user that every student's code\n"
     "                      runs as (default: a user id of its own for each)\n"
     "  --kit DIR           the grading kit (default: the one installed\n"
     "                      beside the program, or the build folder's)\n"
+    "  --format F          gradescope: also a results.json for each student\n"
     "Exit status: 0 all graded, 2 usage, case file, kit or write error.\n";
 
 struct Options {
@@ -47,6 +63,9 @@ struct Options {
   std::vector<std::string> caseFiles;
   unsigned jobs = 0;
   std::chrono::seconds buildTime{120};
+  std::chrono::seconds studentTime{0};  // 0: 30 s and 1 s per case
+  std::optional<Isolation> isolation;   // the strongest there is
+  bool gradescope = false;
 };
 
 bool number(const std::string& text, unsigned low, unsigned high,
@@ -65,6 +84,15 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o,
   const auto text = [](std::string& field) {
     return [&field](const std::string& value) {
       field = value;
+      return "";
+    };
+  };
+  const auto seconds = [](const char* option, std::chrono::seconds& field) {
+    return [option, &field](const std::string& value) -> std::string {
+      unsigned n = 0;
+      if (!number(value, 1, 86400, n))
+        return std::string(option) + " takes 1 to 86400";
+      field = std::chrono::seconds(n);
       return "";
     };
   };
@@ -92,11 +120,27 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o,
         }},
        {{"--build-time"},
         Option::Value::any,
-        [&](const std::string& value) {
-          unsigned n = 0;
-          if (!number(value, 1, 86400, n))
-            return "--build-time takes 1 to 86400";
-          o.buildTime = std::chrono::seconds(n);
+        seconds("--build-time", o.buildTime)},
+       {{"--student-time"},
+        Option::Value::any,
+        seconds("--student-time", o.studentTime)},
+       {{"--isolation"},
+        Option::Value::once,
+        [&](const std::string& value) -> std::string {
+          Isolation isolation{};
+          if (!isolationNamed(value, isolation))
+            return "unknown isolation \"" + value +
+                   "\" (sandbox, own user, shared user)";
+          o.isolation = isolation;
+          return "";
+        }},
+       {{"--format"},
+        Option::Value::once,
+        [&](const std::string& value) -> std::string {
+          if (value == "gradescope")
+            o.gradescope = true;
+          else if (value != "plain")
+            return "unknown format \"" + value + "\" (plain, gradescope)";
           return "";
         }}},
       [&](const std::string& folder) {
@@ -117,44 +161,77 @@ std::string absolute(const std::string& path) {
   return code ? path : full.lexically_normal().string();
 }
 
-// The class's cases, as the checker will name them: copies of the case
-// files in DIR/cases, each under its own name.
-struct ClassCases {
-  std::vector<check::Case> cases;
-  std::string folder;             // where the checker runs
-  std::vector<std::string> args;  // "--cases NAME"...
-};
-
-bool prepareCases(const Options& o, ClassCases& c, std::ostream& err) {
-  if (!check::loadCases(o.caseFiles, c.cases, err, "dotloom-grade"))
-    return false;
+// The class's cases, named as the checker names a case file's cases:
+// after the file's name, numbered where two files share one.
+bool loadClassCases(const Options& o, std::vector<check::Case>& cases,
+                    std::ostream& err) {
+  if (!check::loadCases(o.caseFiles, cases, err, "dotloom-grade")) return false;
   if (o.caseFiles.empty()) return true;
-  c.cases.clear();
-  c.folder = o.out + "/cases";
-  std::error_code code;
-  std::filesystem::remove_all(c.folder, code);
-  std::filesystem::create_directories(c.folder, code);
+  cases.clear();
   std::set<std::string> names;
-  for (std::size_t i = 0; i < o.caseFiles.size(); ++i) {
-    // Each file under its own name, numbered where two share one.
-    const std::string base =
-        std::filesystem::path(o.caseFiles[i]).filename().string();
-    std::string copy = base;
-    for (int n = 2; !names.insert(copy).second; ++n)
-      copy = std::to_string(n) + "-" + base;
-    std::ifstream in(o.caseFiles[i], std::ios::binary);
+  for (const std::string& path : o.caseFiles) {
+    const std::string base = std::filesystem::path(path).filename().string();
+    std::string name = base;
+    for (int n = 2; !names.insert(name).second; ++n)
+      name = std::to_string(n) + "-" + base;
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!platform::replaceFile(c.folder + "/" + copy, text.str())) {
-      err << "dotloom-grade: unable to write "
-          << check::printable(c.folder + "/" + copy) << "\n";
-      return false;
-    }
-    // The copy is what the checker reads, under the name it is given.
-    const check::CaseFile file = check::parseCases(text.str(), copy);
-    c.cases.insert(c.cases.end(), file.cases.begin(), file.cases.end());
-    c.args.push_back("--cases");
-    c.args.push_back(copy);
+    const check::CaseFile file = check::parseCases(text.str(), name);
+    cases.insert(cases.end(), file.cases.begin(), file.cases.end());
+  }
+  return true;
+}
+
+// Whether `path` names something inside `folder` (or the folder itself),
+// links resolved as far as they lead.
+bool inside(const std::string& path, const std::string& folder) {
+  std::error_code code;
+  const std::string full =
+      std::filesystem::weakly_canonical(path, code).string();
+  const std::string within =
+      std::filesystem::weakly_canonical(folder, code).string();
+  return full == within || full.rfind(within + "/", 0) == 0;
+}
+
+// The folder the students' processes work in, outside --out: one scratch
+// folder each below it, and the cases they draw. Removed when the grader
+// ends, by a signal too.
+std::mutex scratchMutex;
+std::string scratchRoot;
+
+}  // namespace
+
+void removeScratch() {
+  std::lock_guard<std::mutex> lock(scratchMutex);
+  std::error_code code;
+  if (!scratchRoot.empty()) std::filesystem::remove_all(scratchRoot, code);
+  scratchRoot.clear();
+}
+
+namespace {
+
+bool makeScratch(const std::string& cases, std::string& error) {
+  std::error_code code;
+  std::string pattern =
+      (std::filesystem::temp_directory_path(code) / "dotloom-grade-XXXXXX")
+          .string();
+  if (!platform::makeTemporaryFolder(pattern)) {
+    error = "unable to make a scratch folder in " +
+            std::filesystem::temp_directory_path(code).string();
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(scratchMutex);
+    scratchRoot = pattern;
+  }
+  // The students' ids may pass through to their own folders, and read the
+  // cases.
+  std::filesystem::permissions(pattern, std::filesystem::perms(0711), code);
+  platform::PendingFile file(pattern + "/", 0644);
+  if (!file.ok() || !file.write(cases) || !file.replace(pattern + "/cases")) {
+    error = "unable to write " + pattern + "/cases";
+    return false;
   }
   return true;
 }
@@ -170,75 +247,193 @@ std::vector<check::CaseResult> allFailed(const std::vector<check::Case>& cases,
   return results;
 }
 
-// Whether the results are of the class's cases, in order: a checker that
-// reports other cases (or none) has not run them.
-bool sameCases(const std::vector<check::CaseResult>& results,
-               const std::vector<check::Case>& cases) {
-  if (results.size() != cases.size()) return false;
-  for (std::size_t i = 0; i < cases.size(); ++i)
-    if (results[i].exercise != check::name(cases[i].shape) ||
-        results[i].calls.size() != cases[i].calls.size())
-      return false;
-  return true;
-}
-
 struct Class {
   Options options;
   Kit kit;
-  ClassCases cases;
+  std::vector<check::Case> cases;
   std::optional<platform::User> user;  // shared by all, with --user
   std::vector<platform::User> own;     // one per student, without
+  Isolation isolation = Isolation::sharedUser;
+  std::string bwrap;  // with a sandbox
   std::optional<platform::User> userOf(std::size_t student) const {
     if (own.empty()) return user;
     return own[student];
   }
+  std::chrono::seconds studentTime() const {
+    if (options.studentTime.count()) return options.studentTime;
+    return std::chrono::seconds(30 + cases.size());
+  }
 };
 
-// Runs the student's checker on the class's cases; its pictures go to the
-// student's report folder, its results come back on its standard output.
-void check(const Class& k, const std::optional<platform::User>& user,
-           const Build& build, const std::string& report, Grade& g) {
+// A scratch folder of the student's own, empty, that only its id may
+// enter, and the environment its processes get: none of the grader's own
+// but the path to programs and the language.
+Scratch scratchOf(const Class& k, const Student& s,
+                  const std::optional<platform::User>& user) {
+  Scratch scratch;
+  {
+    std::lock_guard<std::mutex> lock(scratchMutex);
+    scratch.folder = scratchRoot + "/" + s.folder;
+    // In the sandbox it sees the kit, its build and the cases, no more.
+    if (k.isolation == Isolation::sandbox)
+      scratch.visible = {k.kit.folder, k.options.out + "/build/" + s.folder,
+                         scratchRoot + "/cases"};
+  }
+  scratch.bwrap = k.bwrap;
   std::error_code code;
-  std::filesystem::remove_all(report, code);
-  std::filesystem::create_directories(report, code);
-  if (user) platform::chownTree(report, user->uid, user->gid);
-  std::vector<std::string> argv = {build.checker, "--format", "json", "--out",
-                                   report};
-  argv.insert(argv.end(), k.cases.args.begin(), k.cases.args.end());
+  std::filesystem::remove_all(scratch.folder, code);
+  std::filesystem::create_directory(scratch.folder, code);
+  if (user) platform::chownTree(scratch.folder, user->uid, user->gid);
+  for (const char* name : {"PATH", "LANG", "LC_ALL"})
+    if (const char* value = std::getenv(name))
+      scratch.environment.push_back(std::string(name) + "=" + value);
+  for (const char* name : {"HOME", "TMPDIR"})
+    scratch.environment.push_back(std::string(name) + "=" + scratch.folder);
+  return scratch;
+}
+
+// What a student's program prints, kept up to this.
+constexpr std::size_t MAX_OUTPUT = std::size_t(64) << 10;
+
+std::string outputOf(const platform::ChildResult& ran) {
+  std::string output;
+  for (const std::string* part : {&ran.output, &ran.errors}) {
+    output += part->substr(0, MAX_OUTPUT);
+    if (part->size() > MAX_OUTPUT)
+      output +=
+          "\n[cut here, at " + std::to_string(MAX_OUTPUT >> 10) + " KiB]\n";
+  }
+  return output;
+}
+
+// Why the cases from `from` on have no drawing: how the program ended.
+std::string notDrawn(const platform::ChildResult& ran,
+                     std::chrono::seconds time, bool refused) {
+  using End = platform::ChildResult::End;
+  if (refused) return "the program sent what is not a drawing of the case";
+  switch (ran.end) {
+    case End::TimedOut:
+      return "the student's time of " + std::to_string(time.count()) +
+             " s ran out";
+    case End::NotStarted:
+      return "unable to start the program: " + ran.why;
+    case End::Crashed:
+      return "the program was ended by " + ran.why;
+    default:
+      return "the program exited with status " + std::to_string(ran.status);
+  }
+}
+
+// Runs the student's program on the class's cases, each drawn in a
+// process of its own there, and judges each drawing as it comes. The
+// pictures and every message are the grader's, into `report` (relative
+// to --out); the program's output is only its output.
+void draw(const Class& k, const std::optional<platform::User>& user,
+          const Build& build, const Scratch& scratch, const std::string& report,
+          Grade& g) {
+  const std::string& out = k.options.out;
+  std::string error;
+  std::vector<check::Verdict> verdicts;
+  std::string pictureError;
+  check::DrawingReader reader(
+      k.cases, [&](std::size_t i, check::Summary summary) {
+        verdicts.push_back({k.cases[i], std::move(summary)});
+        if (pictureError.empty())
+          check::writeCasePictures(out + "/" + report, verdicts.back(),
+                                   pictureError);
+        else
+          verdicts.back().summary.picture = {};
+      });
+  bool refused = false;
+  platform::Exchange exchange{scratch.environment,
+                              [&](const char* bytes, std::size_t size) {
+                                refused = !reader.receive(bytes, size);
+                                return !refused;
+                              }};
   platform::ChildLimits limits;
-  // Each case has its own limit of 2 s inside the checker.
-  const std::chrono::seconds time(30 + 3 * k.cases.cases.size());
-  limits.time = time;
+  limits.time = k.studentTime();
   if (!k.kit.sanitized) limits.memory = 8ull << 30;
   limits.fileSize = 64ull << 20;
   limits.processes = PROCESSES;
-  limits.outputLimit = 64u << 20;
-  limits.errorLimit = 64u << 10;
-  const platform::ChildResult ran = platform::run(
-      argv, k.cases.folder.empty() ? report : k.cases.folder, limits, user);
-  if (user) platform::reclaimTree(report);
-  g.buildLog = ran.errors;
-  using End = platform::ChildResult::End;
-  if (ran.end == End::TimedOut)
-    g.message =
-        "the checker took longer than " + std::to_string(time.count()) + " s";
-  else if (ran.end == End::Crashed)
-    g.message = "the checker was ended by " + ran.why;
-  else if (ran.end == End::NotStarted)
-    g.message = "unable to start the checker: " + ran.why;
-  else if (ran.status != 0 && ran.status != 1)
-    g.message = "the checker exited with status " + std::to_string(ran.status);
-  else if (!readResults(ran.output, g.results) ||
-           !sameCases(g.results, k.cases.cases))
-    g.message = "the checker's results are not those of the class's cases";
-  g.status = g.message.empty() ? Status::ok : Status::noResult;
+  limits.outputLimit = MAX_OUTPUT + 1;
+  limits.errorLimit = MAX_OUTPUT + 1;
+  std::string casesFile;
+  {
+    std::lock_guard<std::mutex> lock(scratchMutex);
+    casesFile = scratchRoot + "/cases";
+  }
+  const platform::ChildResult ran =
+      platform::run(scratch.wrap({build.checker, "--draw", casesFile}),
+                    scratch.folder, limits, user, exchange);
+  g.output = outputOf(ran);
+  if (reader.judged() < k.cases.size()) {
+    g.message = notDrawn(ran, k.studentTime(), refused) + " after " +
+                std::to_string(reader.judged()) + " of " +
+                std::to_string(k.cases.size()) + " cases";
+    for (std::size_t i = reader.judged(); i < k.cases.size(); ++i)
+      verdicts.push_back(
+          {k.cases[i],
+           check::unjudged(
+               k.cases[i],
+               "not drawn: " + notDrawn(ran, k.studentTime(), refused))});
+  }
+  if (!pictureError.empty() ||
+      !check::writePictures(out + "/" + report, verdicts, error, g.output))
+    g.message += (g.message.empty() ? "" : "; ") +
+                 (pictureError.empty() ? error : pictureError);
+  for (const check::Verdict& v : verdicts) g.results.push_back(resultOf(v));
+  g.status = reader.judged() == k.cases.size() ? Status::ok : Status::noResult;
+  g.reported = true;
+}
+
+// The files of `uid`, an id of no one else's, left where any may write.
+void removeLeftovers(const std::optional<platform::User>& user) {
+  if (!user || !user->own) return;
+  for (const char* folder : {"/tmp", "/var/tmp", "/dev/shm"})
+    platform::removeEntriesOf(folder, user->uid);
+}
+
+// The strongest isolation there is, or the one asked for when there is
+// that; false with `error` set when not.
+bool chooseIsolation(const Options& o, std::size_t students, Class& k,
+                     std::string& error) {
+  const bool asked = o.isolation.has_value();
+  const Isolation wanted = o.isolation.value_or(Isolation::sandbox);
+  if (wanted != Isolation::sharedUser && k.user && o.user.empty()) {
+    // Each student an id of its own, so that none reaches another's
+    // files or processes.
+    k.own = platform::ownUsers(students);
+    if (!k.own.empty()) k.user = k.own.front();
+  }
+  if (wanted == Isolation::sandbox) k.bwrap = findSandbox(k.user);
+  if (!k.bwrap.empty())
+    k.isolation = Isolation::sandbox;
+  else if (!k.own.empty())
+    k.isolation = Isolation::ownUser;
+  else
+    k.isolation = Isolation::sharedUser;
+  if (asked && k.isolation != wanted) {
+    error = wanted == Isolation::sandbox
+                ? "no sandbox here: bwrap (bubblewrap) is not installed, or "
+                  "cannot make one"
+            : !o.user.empty()
+                ? "--user names one user for all: it is a shared user"
+                : "no user ids of their own here: they need the grader to "
+                  "run as root";
+    return false;
+  }
+  return true;
 }
 
 Grade gradeOne(const Class& k, const Student& s,
                const std::optional<platform::User>& user) {
   Grade g;
   g.student = s;
-  const std::string base = k.options.out;
+  g.isolation = isolationText(k.isolation);
+  const std::string& out = k.options.out;
+  const std::string build = "build/" + s.folder;
+  const std::string report = "students/" + s.folder + "/report";
+  std::string error;
   if (s.source.empty()) {
     g.status = Status::noSource;
     g.message = "the folder holds no rasterizer2d.cpp";
@@ -248,41 +443,47 @@ Grade gradeOne(const Class& k, const Student& s,
     g.status =
         source.notRegular ? Status::notRegularFile : Status::doesNotCompile;
     g.message = source.refused;
+  } else if (!ownFolder(out, build, error) ||
+             !freshFolder(out, report, error)) {
+    g.message = error;
   } else {
-    const Build build =
-        buildStudent(k.kit, source.text, base + "/build/" + s.folder,
-                     k.options.buildTime, user);
-    if (build.status == Build::ok) {
-      check(k, user, build, base + "/students/" + s.folder + "/report", g);
+    const Scratch scratch = scratchOf(k, s, user);
+    const Build built = buildStudent(k.kit, source.text, out + "/" + build,
+                                     scratch, k.options.buildTime, user);
+    if (built.status == Build::ok) {
+      draw(k, user, built, scratch, report, g);
     } else {
-      g.status = build.status == Build::timedOut ? Status::buildTimedOut
+      g.status = built.status == Build::timedOut ? Status::buildTimedOut
                                                  : Status::doesNotCompile;
-      g.message = build.firstError;
-      g.buildLog = build.log;
+      g.message = built.firstError;
+      g.buildLog = built.log;
     }
+    std::error_code code;
+    std::filesystem::remove_all(scratch.folder, code);
+    removeLeftovers(user);
   }
-  if (g.status != Status::ok)
-    g.results = allFailed(k.cases.cases,
+  if (g.results.empty())
+    g.results = allFailed(k.cases,
                           std::string(statusText(g.status)) + ": " + g.message);
   g.totals = check::totalsByExercise(g.results);
   return g;
 }
 
-bool writeFile(const std::string& path, const std::string& bytes,
-               std::ostream& err) {
-  if (platform::replaceFile(path, bytes)) return true;
-  err << "dotloom-grade: unable to write " << check::printable(path) << "\n";
+bool writeFile(const std::string& out, const std::string& relative,
+               const std::string& bytes, std::ostream& err) {
+  std::string error;
+  if (ownFile(out, relative, bytes, error)) return true;
+  err << "dotloom-grade: " << check::printable(error) << "\n";
   return false;
 }
 
-bool writeStudentFiles(const std::string& out, const Grade& g,
-                       std::ostream& err) {
-  std::error_code code;
-  std::filesystem::create_directories(out + "/students/" + g.student.folder,
-                                      code);
-  if (!writeFile(out + "/" + junitFile(g), studentJunit(g), err)) return false;
-  return g.status == Status::ok ||
-         writeFile(out + "/" + reportPage(g), buildPage(g), err);
+bool writeStudentFiles(const Options& o, const Grade& g, std::ostream& err) {
+  const std::string& out = o.out;
+  if (!writeFile(out, junitFile(g), studentJunit(g), err)) return false;
+  if (o.gradescope &&
+      !writeFile(out, gradescopeFile(g), studentGradescope(g), err))
+    return false;
+  return g.reported || writeFile(out, reportPage(g), buildPage(g), err);
 }
 
 }  // namespace
@@ -292,13 +493,13 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   Class k;
   bool help = false;
   const std::string problem = parseOptions(args, k.options, help);
-  if (help) {
-    out << USAGE;
-    return 0;
-  }
   if (!problem.empty()) {
     err << "dotloom-grade: " << check::printable(problem) << "\n" << USAGE;
     return 2;
+  }
+  if (help) {
+    out << USAGE;
+    return 0;
   }
   Options& o = k.options;
   o.out = absolute(o.out);
@@ -316,19 +517,19 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     err << "dotloom-grade: " << check::printable(error) << "\n";
     return 2;
   }
-  // Unless named, the students' user is none of them all: each has an id
-  // of its own, so that none reaches another's files or processes.
-  if (k.user && o.user.empty()) {
-    k.own = platform::ownUsers(students.size());
-    if (k.own.empty())
-      err << "dotloom-grade: no user ids of their own here: the students "
-             "share "
-          << k.user->name << "\n";
-    else
-      k.user = k.own.front();
+  if (!chooseIsolation(o, students.size(), k, error)) {
+    err << "dotloom-grade: " << check::printable(error) << "\n";
+    return 2;
   }
-  // Their ids read what others may: the submissions too, unless closed.
-  if (k.user && platform::userCanRead(*k.user, o.submissions))
+  out << "isolation: " << isolationText(k.isolation) << "\n";
+  if (k.isolation == Isolation::sharedUser && k.user && o.user.empty())
+    err << "dotloom-grade: no user ids of their own here: the students "
+           "share "
+        << k.user->name << "\n";
+  // Outside a sandbox their ids read what others may: the submissions too,
+  // unless closed.
+  if (k.isolation != Isolation::sandbox && k.user &&
+      platform::userCanRead(*k.user, o.submissions))
     err << "dotloom-grade: the students' code may read "
         << check::printable(o.submissions)
         << ": close it to others (chmod 700) so that none reads another's "
@@ -336,6 +537,17 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   for (const std::string& name : skipped)
     err << "dotloom-grade: skipped " << check::printable(name)
         << " (neither a .cpp file nor a folder)\n";
+  // A case file is read before anything is written, and never one that
+  // the grader may write.
+  for (const std::string& file : o.caseFiles)
+    if (inside(file, o.out)) {
+      err << "dotloom-grade: the case file " << check::printable(file)
+          << " lies in --out " << check::printable(o.out)
+          << ", which the grader writes: keep it elsewhere\n";
+      return 2;
+    }
+  if (!loadClassCases(o, k.cases, err)) return 2;
+  check::namePictures(k.cases);
   std::error_code code;
   std::filesystem::create_directories(o.out, code);
   if (code) {
@@ -343,10 +555,15 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
         << "\n";
     return 2;
   }
-  if (!prepareCases(o, k.cases, err)) return 2;
+  if (!makeScratch(check::encodeCases(k.cases), error)) {
+    err << "dotloom-grade: " << check::printable(error) << "\n";
+    removeScratch();
+    return 2;
+  }
   // The students' user gets a copy of the kit it can read, in the class
   // folder, which it must be able to enter.
-  if (k.user && (!copyKit(k.kit, o.out + "/kit", error) ||
+  if (k.user && (!ownFolder(o.out, "kit", error) ||
+                 !copyKit(k.kit, o.out + "/kit", error) ||
                  !platform::userCanRead(*k.user, k.kit.archive))) {
     err << "dotloom-grade: "
         << check::printable(error.empty()
@@ -355,6 +572,7 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
                                       "enter, or name another --user"
                                 : error)
         << "\n";
+    removeScratch();
     return 2;
   }
   // Past a file size limit a write fails and is reported.
@@ -378,13 +596,17 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
   for (unsigned j = 0; j < std::min<std::size_t>(o.jobs, students.size()); ++j)
     workers.emplace_back(work);
   for (std::thread& t : workers) t.join();
+  removeScratch();
 
   bool written = true;
   for (const Grade& g : grades)
-    written = writeStudentFiles(o.out, g, err) && written;
-  written = writeFile(o.out + "/grades.csv", gradesCsv(grades), err) &&
-            writeFile(o.out + "/grades.json", gradesJson(grades), err) &&
-            writeFile(o.out + "/index.html", classPage(grades), err) && written;
+    written = writeStudentFiles(o, g, err) && written;
+  // One file that cannot be written costs only that file.
+  for (const auto& [name, bytes] :
+       {std::pair<const char*, std::string>{"grades.csv", gradesCsv(grades)},
+        {"grades.json", gradesJson(grades)},
+        {"index.html", classPage(grades)}})
+    written = writeFile(o.out, name, bytes, err) && written;
   if (!written) return 2;
   out << "graded " << grades.size()
       << (grades.size() == 1 ? " submission: " : " submissions: ")

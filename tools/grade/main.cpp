@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/arguments.h"
 #include "platform/programs.h"
 #include "tools/grade/grader.h"
 
 int main(int argc, char** argv) {
-  platform::killProgramsOnSignals();
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  return grade::runGrader(args, std::cout, std::cerr);
+  platform::killProgramsOnSignals(grade::removeScratch);
+  const std::vector<std::string> args = platform::arguments(argc, argv);
+  return grade::runGrader({args.begin() + 1, args.end()}, std::cout, std::cerr);
 }

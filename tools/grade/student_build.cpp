@@ -42,7 +42,7 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
   build.log = log.str();
   for (int s = 0; s < 3; ++s)
     if (status == STATUS_WORDS[s]) build.status = Build::Status(s);
-  build.checker = folder + "/out/dotloom-check";
+  build.checker = folder + "/" + PROGRAM;
   std::error_code code;
   return status != "ok" || std::filesystem::exists(build.checker, code);
 }
@@ -104,57 +104,61 @@ std::string firstError(const std::string& log) {
 }
 
 Build buildStudent(const Kit& kit, const std::string& text,
-                   const std::string& folder, std::chrono::seconds timeLimit,
+                   const std::string& folder, const Scratch& scratch,
+                   std::chrono::seconds timeLimit,
                    const std::optional<platform::User>& user) {
   Build build;
   const std::string stamp = fnv1a(kit.identity + "\n" + text);
-  // The source and the build are the student's alone to read, under
-  // whichever id it has this time.
+  // The source and the built program are the student's alone to read,
+  // under whichever id it has this time.
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
-  if (user) platform::shareWithGroup(folder, user->gid);
+  std::filesystem::create_directories(folder + "/common", code);
+  if (user) {
+    platform::shareWithGroup(folder, user->gid);
+    platform::shareWithGroup(folder + "/" + PROGRAM, user->gid);
+  }
   if (lastBuild(folder, stamp, build)) {
     build.reused = true;
     return build;
   }
   build = Build{};
-  std::filesystem::create_directories(folder + "/out", code);
-  std::filesystem::create_directories(folder + "/common", code);
   // Where the unit's #include "common/rasterizer2d.cpp" finds it.
   if (code ||
       !platform::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
   }
-  if (user) platform::chownTree(folder + "/out", user->uid, user->gid);
 
   platform::ChildLimits limits;
   limits.memory = 4ull << 30;
   limits.fileSize = 512ull << 20;
   limits.processes = PROCESSES;
   limits.outputLimit = 0;
-  limits.errorLimit = 256 << 10;
+  limits.errorLimit = MAX_LOG + 1;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::string> compile = {kit.compiler};
   compile.insert(compile.end(), kit.compileFlags.begin(),
                  kit.compileFlags.end());
   std::vector<std::string> link = compile;
+  // Both write into the student's scratch folder, their working folder.
   compile.insert(compile.end(), {"-I", folder, "-I", kit.include, "-c",
-                                 kit.unit, "-o", "out/rasterizer2d.o"});
+                                 kit.unit, "-o", "rasterizer2d.o"});
   link.insert(link.end(), kit.linkFlags.begin(), kit.linkFlags.end());
-  link.push_back("out/rasterizer2d.o");
+  link.push_back("rasterizer2d.o");
   link.push_back(kit.archive);
   link.insert(link.end(), kit.libraries.begin(), kit.libraries.end());
   link.push_back("-o");
-  link.push_back("out/dotloom-check");
+  link.push_back(PROGRAM);
 
   for (const auto* step : {&compile, &link}) {
     const auto spent = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - start);
     limits.time = std::max(std::chrono::seconds(1), timeLimit - spent);
     const platform::ChildResult ran =
-        platform::run(*step, folder, limits, user);
-    build.log += withoutFolder(ran.errors, folder);
+        platform::run(scratch.wrap(*step), scratch.folder, limits, user,
+                      {scratch.environment, {}});
+    build.log +=
+        withoutFolder(withoutFolder(ran.errors, folder), scratch.folder);
     using End = platform::ChildResult::End;
     if (ran.end == End::TimedOut) {
       build.status = Build::timedOut;
@@ -173,9 +177,28 @@ Build buildStudent(const Kit& kit, const std::string& text,
     }
     build.status = Build::ok;
   }
-  // Built, the program is the grader's: no student's process may change it.
-  if (user) platform::reclaimTree(folder + "/out");
-  if (build.status == Build::ok) build.checker = folder + "/out/dotloom-check";
+  if (build.log.size() > MAX_LOG) {
+    build.log.resize(MAX_LOG);
+    build.log += "\n[the compiler's output is cut here, at " +
+                 std::to_string(MAX_LOG >> 10) + " KiB]\n";
+  }
+  // Built, the program is the grader's copy: no student's process may
+  // change it, and nothing but a regular file of the scratch folder is
+  // taken.
+  if (build.status == Build::ok) {
+    std::string program;
+    platform::PendingFile copy(folder + "/", 0750);
+    if (platform::readBelow(scratch.folder, PROGRAM, MAX_PROGRAM, program) !=
+            platform::Below::file ||
+        !copy.ok() || !copy.write(program) ||
+        !copy.replace(folder + "/" + PROGRAM)) {
+      build.status = Build::doesNotCompile;
+      build.firstError = "the linker made no program of one name";
+    } else {
+      build.checker = folder + "/" + PROGRAM;
+      if (user) platform::shareWithGroup(build.checker, user->gid);
+    }
+  }
   // A build that ran out of time is tried again next time.
   if (build.status != Build::timedOut)
     platform::replaceFile(folder + "/stamp",

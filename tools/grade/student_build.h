@@ -8,8 +8,10 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/programs.h"
+#include "tools/grade/isolation.h"
 #include "tools/grade/kit.h"
 
 namespace grade {
@@ -45,11 +47,22 @@ struct Submission {
 Submission readSubmission(const std::string& classFolder,
                           const std::string& relative);
 
-// `text` is the student's source, `folder` its build folder. The compiler runs
-// as `user`, when there is one, writing only into folder/out, which is given
-// back to the grader's user afterwards.
+// The compiler's output is kept up to this, then cut with a line that
+// says so.
+constexpr std::size_t MAX_LOG = std::size_t(256) << 10;
+// The program built, its name in the scratch and build folders, and the
+// largest taken.
+constexpr const char* PROGRAM = "dotloom-check";
+constexpr std::size_t MAX_PROGRAM = std::size_t(256) << 20;
+
+// `text` is the student's source, `folder` its build folder, which only
+// the grader writes: the source's copy, the program built and its stamp.
+// The compiler runs as `user`, when there is one, in the scratch folder
+// (in its sandbox, when it has one), which alone it may write; the program
+// built there is copied into the build folder.
 Build buildStudent(const Kit& kit, const std::string& text,
-                   const std::string& folder, std::chrono::seconds timeLimit,
+                   const std::string& folder, const Scratch& scratch,
+                   std::chrono::seconds timeLimit,
                    const std::optional<platform::User>& user);
 
 // `text` with the build folder left out of its file names.

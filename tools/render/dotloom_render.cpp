@@ -21,7 +21,9 @@
 #include "common/record/write_record.h"
 #include "common/util.h"
 #include "dotloom/scenes.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
+#include "platform/failure.h"
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/command_line/command_line.h"
@@ -201,14 +203,15 @@ Image present(const Image& image, unsigned zoom) {
   return out;
 }
 
-// Replaces a regular file only, never a device or a folder. The name goes
-// to the writer as given: as a path value it would lose a trailing "/",
-// which makes it a folder's.
-bool save(const Image& image, const std::string& name) {
+// Replaces a regular file only, never a device or a folder: "" when
+// saved, else why not. The name goes to the writer as given: as a path
+// value it would lose a trailing "/", which makes it a folder's.
+std::string save(const Image& image, const std::string& name) {
   try {
-    return platform::replaceFile(name, image.toPng());
-  } catch (const std::runtime_error&) {
-    return false;
+    if (platform::replaceFile(name, image.toPng())) return "";
+    return platform::lastFailure();
+  } catch (const std::runtime_error& e) {
+    return e.what();
   }
 }
 
@@ -220,8 +223,9 @@ int flushed(const char* what) {
 }
 
 // The scene's calls, recorded as the window records them, drawn by the
-// definitions; ties between two pixels go to the definition's first, so
-// that nothing of the primitives built in shows.
+// definitions as the window's expected picture draws them (a tie between
+// two pixels toward the end point), so that nothing of the primitives built in
+// shows.
 bool drawExpected(const Scene& scene, Image& image) {
   WriteRecord record(image);
   {
@@ -229,7 +233,7 @@ bool drawExpected(const Scene& scene, Image& image) {
     scene.draw(image);
   }
   if (!record.started()) return true;  // the scene left the image white
-  const ExpectedPicture expected(record, ExpectedPicture::Ties::first);
+  const ExpectedPicture expected(record);
   if (!expected.complete()) {
     std::fprintf(stderr,
                  "dotloom-render: %s makes more calls than can be kept "
@@ -248,7 +252,8 @@ int main(int argc, char** argv) {
   // signal ending the program.
   platform::ignoreFileSizeSignal();
   platform::useUtf8Console();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> all = platform::arguments(argc, argv);
+  const std::vector<std::string> args(all.begin() + 1, all.end());
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(USAGE, stdout);
     return flushed("help");
@@ -269,8 +274,11 @@ int main(int argc, char** argv) {
   } else {
     options.scene->draw(image);
   }
-  if (!save(present(image, options.zoom), options.output)) {
-    std::fprintf(stderr, "unable to save %s\n", options.output.c_str());
+  if (const std::string why =
+          save(present(image, options.zoom), options.output);
+      !why.empty()) {
+    std::fprintf(stderr, "unable to save %s: %s\n", options.output.c_str(),
+                 why.c_str());
     return 1;
   }
   return 0;
