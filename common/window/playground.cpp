@@ -162,16 +162,24 @@ std::string Playground::readout(const check::Point& p) const {
                       unsigned(p.x) < m_picture.width() &&
                       unsigned(p.y) < m_picture.height();
   if (m_difference && inside) {
+    // As the difference view reads it: a wrong pixel with the judge's
+    // reason, any other with how often it was written.
     const unsigned x = unsigned(p.x), y = unsigned(p.y);
-    // A wrong pixel: the judge's reason, as D gives it.
-    const check::Mark mark = m_difference->mark(x, y);
-    if (mark == check::Mark::missing || mark == check::Mark::extra ||
-        mark == check::Mark::twice)
-      return text + m_difference->reason(x, y);
+    const std::string reason = m_difference->reason(x, y);
+    switch (m_difference->mark(x, y)) {
+      case check::Mark::missing:
+        return text + "missing: " + reason;
+      case check::Mark::extra:
+        return text + "extra: " + reason;
+      case check::Mark::twice:
+        return text + reason;
+      default:
+        break;
+    }
     const std::uint32_t n = m_history->count(x, y);
-    text += n == 0   ? "not drawn"
-            : n == 1 ? "drawn"
-                     : "drawn " + std::to_string(n) + " times";
+    text += n == 0   ? "not written"
+            : n == 1 ? "written once"
+                     : "written " + std::to_string(n) + " times";
     text += DASH;
   }
   return text + "the definition: " + check::definitionAt({call()}, p);

@@ -53,8 +53,9 @@ class Playground {
   const Image& picture() const { return m_picture; }
   // "playground: line(10, 10, 13, 19) — 0 missing, 0 extra".
   std::string title() const;
-  // What was drawn at pixel p and what the definition says of it: "drawn
-  // — the definition: written: pixel (12, 5) lies inside the triangle";
+  // What was drawn at pixel p and what the definition says of it:
+  // "written once — the definition: written: pixel (12, 5) lies inside the
+  // triangle";
   // for a pixel missing, extra or written twice, the judge's reason, as
   // the difference view gives it.
   std::string readout(const check::Point& p) const;
