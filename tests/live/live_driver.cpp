@@ -16,6 +16,7 @@
 //   note            waits until a note covers the top-left corner
 //   no-note         waits until none does
 //   sh=COMMAND      runs COMMAND (a save between keep and same)
+//   shot=FILE       writes the window as it is on screen to FILE, a PNG
 //   close           asks the window to close, as a window manager does
 //
 // Each wait fails after 60 seconds. Prints "STEP: N ms" on standard output
@@ -23,9 +24,13 @@
 // caller can time a step (a save to the new picture). Exits non-zero,
 // saying why, when a step fails.
 
+// Qt before Xlib, whose macros (Bool, Status) break Qt's headers.
+// clang-format off
+#include <QImage>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+// clang-format on
 
 #include <algorithm>
 #include <chrono>
@@ -316,6 +321,16 @@ int main(int argc, char** argv) {
       waitFor(step, [&] { return window.noted(); });
     } else if (step == "no-note") {
       waitFor(step, [&] { return !window.noted(); });
+    } else if (step.rfind("shot=", 0) == 0) {
+      int width, height;
+      const std::vector<unsigned long> pixels = window.capture(width, height);
+      QImage image(width, height, QImage::Format_RGB32);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          image.setPixel(x, y,
+                         QRgb(0xff000000 | pixels[std::size_t(y) * width + x]));
+      if (pixels.empty() || !image.save(QString::fromStdString(step.substr(5))))
+        fail("cannot write " + step.substr(5));
     } else if (step.rfind("sh=", 0) == 0) {
       if (std::system(step.substr(3).c_str()) != 0) fail("failed: " + step);
     } else if (step == "close") {

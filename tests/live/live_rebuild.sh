@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# live_rebuild.sh SOURCE_DIR LIVE_DRIVER CMAKE: the learner's loop with the
-# window open, on a private X server, in a scratch copy of the tree built
-# with the learn preset (the app alone). The window is open on Few Lines in
+# live_rebuild.sh SOURCE_DIR LIVE_DRIVER CMAKE [SHOTS]: the learner's loop
+# with the window open, on a private X server, in a scratch copy of the tree
+# built with the learn preset (the app alone). The window is open on Few Lines in
 # D; a correct line saved into the exercise file gives, within 10 s and
 # with no key pressed, the same view with nothing missing or extra; a
 # syntax error saved next shows the first error over the old picture; in
@@ -9,9 +9,13 @@
 # anew and the readout gives the definition's reason; a line that writes
 # outside the image brings the window back with a note; closing ends the
 # program with status 0. Then --case opens the playground on a triangle.
-# Prints how long each save took to show the new code's picture.
+# Prints how long each save took to show the new code's picture. With
+# SHOTS, a folder, keeps the window with the compile error over the
+# picture there as compile-error.png (for scripts/screenshots).
 set -euo pipefail
 src=$(realpath "$1") driver=$(realpath "$2") cmake=$3
+shots=()
+[ -z "${4:-}" ] || shots=("shot=$(realpath "$4")/compile-error.png")
 
 source "$(dirname "$0")/../window_session/private_display.sh"
 
@@ -80,7 +84,7 @@ kill -0 "$pid" || fail "the program ended"
 
 # A syntax error: the old picture stays, the first error over it.
 drive keep "sh=echo 'this is not C++' >>'$exercise'" "title~build failed" note \
-  same
+  same "${shots[@]}"
 grep -q "^dotloom: build failed: common/rasterizer2d.cpp, line [0-9]*: " \
   "$tmp/dotloom.err" || fail "no first error on standard error"
 drive "title~difference: 0 missing, 0 extra"
