@@ -43,7 +43,7 @@ TEST(Rasterizer2D, RectangleFillsBothCornersInclusive) {
 TEST(Rasterizer2D, ColorTruncatesEachChannelWithOpaqueAlpha) {
   Image image(2, 1);
   Rasterizer2D rasterizer(image);
-  rasterizer.line(0, 0, 0, 0);
+  rasterizer.rectangle(0, 0, 0, 0);
   EXPECT_EQ(channels(ascii::pixel(image, 0, 0)), (Channels{0, 0, 0, 255}))
       << "a new rasterizer draws in opaque black";
 
@@ -62,7 +62,7 @@ TEST(Rasterizer2D, ColorTruncatesEachChannelWithOpaqueAlpha) {
     SCOPED_TRACE(testing::Message()
                  << "color(" << c.r << ", " << c.g << ", " << c.b << ")");
     rasterizer.color(c.r, c.g, c.b);
-    rasterizer.line(1, 0, 1, 0);
+    rasterizer.rectangle(1, 0, 1, 0);
     EXPECT_EQ(channels(ascii::pixel(image, 1, 0)), c.stored);
   }
 }
@@ -75,26 +75,18 @@ TEST(Rasterizer2D, ClearMakesTheImageWhite) {
   EXPECT_TRUE(ascii::matchesRows(image, {"...", "..."}));
 }
 
-// Nothing is clipped: a primitive that leaves the image ends the process
-// through the image's bounds check before writing outside it. Each call
-// leaves the image with a pixel that any correct primitive writes.
-TEST(Rasterizer2DDeathTest, PrimitivesOutsideTheImageAbort) {
+// Nothing is clipped: a rectangle that leaves the image ends the process
+// through the image's bounds check before writing outside it. (The
+// exercise's primitives do the same, StarterDeathTest.)
+TEST(Rasterizer2DDeathTest, RectanglesOutsideTheImageAbort) {
   const char* const xFails = "check failed: .*width\\(\\)";
   const char* const yFails = "check failed: .*height\\(\\)";
   Image image(7, 5);
   Rasterizer2D rasterizer(image);
-  EXPECT_DEATH(rasterizer.line(0, 0, 7, 0), xFails);
-  EXPECT_DEATH(rasterizer.line(-1, 0, 3, 0), xFails);
-  EXPECT_DEATH(rasterizer.line(0, 3, 6, 5), yFails);
   EXPECT_DEATH(rasterizer.rectangle(0, 0, 7, 4), xFails);
   EXPECT_DEATH(rasterizer.rectangle(-1, 0, 2, 2), xFails);
   EXPECT_DEATH(rasterizer.rectangle(0, 0, 6, 5), yFails);
   EXPECT_DEATH(rasterizer.rectangle(0, -1, 6, 4), yFails);
-  // Pixels (7, 2) and (2, 5) lie inside these triangles, so every fill
-  // writes them, whether it fills the triangle or a box around it.
-  EXPECT_DEATH(rasterizer.triangle(0, 0, 9, 2, 0, 4), xFails);
-  EXPECT_DEATH(rasterizer.triangle(0, 0, 4, 0, 2, 9), yFails);
-  EXPECT_DEATH(rasterizer.circle(3, 2, 3), yFails);
 }
 
 TEST(Orient2d, IsTwiceTheSignedArea) {

@@ -181,3 +181,21 @@ TEST(StarterDeathTest, TriangleLeavesTheImageWherePutWould) {
                  std::string("check failed: ") + c.check);
   }
 }
+
+// Nothing is clipped: a primitive that leaves the image ends the process
+// through the image's bounds check before writing outside it. Each call
+// leaves the image with a pixel that any correct primitive writes too.
+TEST(StarterDeathTest, PrimitivesOutsideTheImageAbort) {
+  const char* const xFails = "check failed: .*width\\(\\)";
+  const char* const yFails = "check failed: .*height\\(\\)";
+  Image image(7, 5);
+  Rasterizer2D rasterizer(image);
+  EXPECT_DEATH(rasterizer.line(0, 0, 7, 0), xFails);
+  EXPECT_DEATH(rasterizer.line(-1, 0, 3, 0), xFails);
+  EXPECT_DEATH(rasterizer.line(0, 3, 6, 5), yFails);
+  // Pixels (7, 2) and (2, 5) lie inside these triangles, so every fill
+  // writes them, whether it fills the triangle or a box around it.
+  EXPECT_DEATH(rasterizer.triangle(0, 0, 9, 2, 0, 4), xFails);
+  EXPECT_DEATH(rasterizer.triangle(0, 0, 4, 0, 2, 9), yFails);
+  EXPECT_DEATH(rasterizer.circle(3, 2, 3), yFails);
+}

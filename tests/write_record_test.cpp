@@ -15,6 +15,7 @@
 #include "common/rasterizer2d.h"
 #include "common/record/pixel_log.h"
 #include "common/record/record_views.h"
+#include "tests/definition_pen.h"
 
 namespace {
 
@@ -345,9 +346,10 @@ TEST(WriteRecord, EntriesGiveBackEveryWriteInOrder) {
     ASSERT_EQ(record.callOfStep(i), callOfWrite[i]) << "write " << i;
 }
 
-// Whatever the primitives draw, each call's writes are the pixels that the
-// call draws on its own, and every write falls under its call.
-TEST(WriteRecord, EachCallsWritesAreThePixelsItDraws) {
+// Each call's writes are the pixels that the call draws on its own, and
+// every write falls under its call: the shipped bodies, plotting and
+// filling, under a record.
+TEST(StarterRecord, EachCallsWritesAreThePixelsItDraws) {
   using Draw = std::function<void(Rasterizer2D&)>;
   const std::vector<Draw> draws = {
       [](Rasterizer2D& r) { r.line(0, 0, 4, 2); },
@@ -433,7 +435,8 @@ TEST(WriteRecord, ANewClearStartsAgainAndOtherImagesAreIgnored) {
   Image image(7, 5), other(7, 5);
   WriteRecord record(image);
   const Rasterizer2D::Recording active(record);
-  Rasterizer2D rast(image), elsewhere(other);
+  DefinitionPen rast(image);
+  Rasterizer2D elsewhere(other);
   rast.clear();
   rast.line(0, 0, 3, 0);
   elsewhere.clear();  // another image's clear does not restart
@@ -457,13 +460,13 @@ TEST(WriteRecord, OnlyTheActiveRecordHearsTheRasterizer) {
       const Rasterizer2D::Recording b(inner);
       EXPECT_EQ(Rasterizer2D::activeRecord(), &inner);
       rast.clear();
-      rast.line(0, 0, 1, 0);
+      rast.rectangle(0, 0, 0, 1);
     }
     EXPECT_EQ(Rasterizer2D::activeRecord(), &outer);
-    rast.line(0, 0, 2, 0);
+    rast.rectangle(0, 0, 0, 2);
   }
   EXPECT_EQ(Rasterizer2D::activeRecord(), nullptr);
-  rast.line(0, 0, 3, 0);
+  rast.rectangle(0, 0, 0, 3);
   EXPECT_EQ(inner.steps(), 2u);
   EXPECT_EQ(outer.steps(), 3u);
 }
@@ -530,7 +533,7 @@ TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
     EXPECT_TRUE(record.complete());
   }
   {
-    Rasterizer2D rast(image);
+    DefinitionPen rast(image);
     WriteRecord record(image);
     const Rasterizer2D::Recording active(record);
     rast.clear();
@@ -557,7 +560,7 @@ TEST(WriteRecord, AWriteOutsideTheClearedSizeEndsTheRecord) {
   Image image(7, 5);
   WriteRecord record(image);
   const Rasterizer2D::Recording active(record);
-  Rasterizer2D rast(image);
+  DefinitionPen rast(image);
   rast.clear();
   image.resize(9, 7);
   rast.line(6, 0, 7, 0);
@@ -577,7 +580,7 @@ TEST(WriteRecord, AWriteOutsideTheClearedSizeEndsTheRecord) {
 TEST(WriteRecord, RestartWaitsForTheNextClear) {
   Image image(7, 5);
   WriteRecord record(image);
-  Rasterizer2D rast(image);
+  DefinitionPen rast(image);
   const Rasterizer2D::Recording active(record);
   rast.clear();
   rast.line(0, 0, 6, 0);

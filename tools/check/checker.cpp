@@ -246,8 +246,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   }
   switch (o.format) {
     case Format::text:
-      sink << verdicts.size() - std::size_t(failed) << " passed, " << failed
-           << " failed\n";
+      writeTextTotals(sink, results);
       break;
     case Format::json:
       writeJson(sink, results);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/exercise/plain_text.h"
 #include "tools/check/text_escape.h"
 
 namespace check {
@@ -169,6 +170,30 @@ void writeTap(std::ostream& out, const std::vector<CaseResult>& results) {
   const std::size_t passed = passedOf(results);
   out << "# " << passed << " passed, " << results.size() - passed
       << " failed\n";
+}
+
+void writeTextTotals(std::ostream& out,
+                     const std::vector<CaseResult>& results) {
+  // Padded to the longest name, so that the verdicts line up.
+  const std::size_t width = std::string("triangle").size();
+  for (const Totals& t : totalsByExercise(results)) {
+    out << t.exercise << std::string(width + 2 - t.exercise.size(), ' ')
+        << (t.passed == t.total ? "PASS  " : "FAIL  ") << t.passed << " of "
+        << t.total << " cases passed";
+    const auto failed =
+        std::find_if(results.begin(), results.end(), [&](const CaseResult& r) {
+          return r.exercise == t.exercise && !r.pass;
+        });
+    if (failed != results.end())
+      out << "; first failed: " << printable(failed->name) << ": "
+          << (failed->message.empty()
+                  ? std::to_string(failed->missing) + " missing, " +
+                        std::to_string(failed->extra) + " extra"
+                  : printable(failed->message));
+    out << "\n";
+  }
+  const std::size_t passed = passedOf(results);
+  out << passed << " passed, " << results.size() - passed << " failed\n";
 }
 
 void writeGradescope(std::ostream& out, const std::vector<CaseResult>& results,

@@ -42,6 +42,11 @@ void writeJunit(std::ostream& out, const std::vector<CaseResult>& results,
                 const std::string& name);
 // TAP version 13: a test line per case, a YAML block after each failure.
 void writeTap(std::ostream& out, const std::vector<CaseResult>& results);
+// The text's last lines, the verdict a learner reads first: one line per
+// exercise with cases, "line      FAIL  7 of 20 cases passed; first
+// failed: line octant 2: end point (13, 19) not written", then "8 passed,
+// 48 failed".
+void writeTextTotals(std::ostream& out, const std::vector<CaseResult>& results);
 // What Gradescope's autograder reads as results.json: the score, and per
 // case its name, score, max_score, status ("passed", "failed") and output
 // (why it failed). `output` is said of the whole.

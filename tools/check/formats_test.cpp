@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -424,6 +425,8 @@ TEST_F(Formats, EveryCaseFileRunsInOrderAndEveryBadLineIsReported) {
                           "0, 3, 1)\nPASS " +
                           b +
                           ":1: line(1, 1, 1, 1)\n"
+                          "line      PASS  2 of 2 cases passed\n"
+                          "circle    PASS  1 of 1 cases passed\n"
                           "3 passed, 0 failed\n");
 
   const std::string bad = write("bad.txt", "lin 1\nline 1 1 1 1\nline 1\n");
@@ -436,6 +439,48 @@ TEST_F(Formats, EveryCaseFileRunsInOrderAndEveryBadLineIsReported) {
                          ":3: line takes 4 numbers, not 1\n"
                          "dotloom-check: unable to read " +
                          path("none.txt") + ": No such file or directory\n");
+}
+
+// The text ends with the verdict: each exercise with cases, in the order
+// of the primitive table, its count and its first failed case's message,
+// then the totals.
+TEST(CheckTotals, EachExerciseWithItsCountAndFirstFailure) {
+  const auto result = [](const char* exercise, const char* name, bool pass,
+                         const char* message) {
+    CaseResult r;
+    r.exercise = exercise;
+    r.name = name;
+    r.pass = pass;
+    r.message = message;
+    r.missing = 3;
+    r.extra = 1;
+    return r;
+  };
+  std::ostringstream out;
+  writeTextTotals(
+      out,
+      {result("circle", "circle r = 0", true, ""),
+       result("line", "line octant 1", true, ""),
+       result("circle", "circle r = 2", false, "octant north missing"),
+       result("line", "line octant 2", false, "end point (13, 19) not written"),
+       result("line", "line\x1b[2J", false, "timed out"),
+       result("circle", "circle r = 3", false, "")});
+  EXPECT_EQ(out.str(),
+            "line      FAIL  1 of 3 cases passed; first failed: line octant "
+            "2: end point (13, 19) not written\n"
+            "circle    FAIL  1 of 3 cases passed; first failed: circle r = "
+            "2: octant north missing\n"
+            "2 passed, 4 failed\n");
+
+  out.str("");
+  writeTextTotals(out, {result("triangle", "pair\x1b", false, "")});
+  EXPECT_EQ(out.str(),
+            "triangle  FAIL  0 of 1 cases passed; first failed: pair\\x1b: 3 "
+            "missing, 1 extra\n"
+            "0 passed, 1 failed\n");
+  out.str("");
+  writeTextTotals(out, {});
+  EXPECT_EQ(out.str(), "0 passed, 0 failed\n");
 }
 
 TEST(CheckPictures, SafeStemsAndTheirCollisions) {

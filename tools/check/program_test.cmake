@@ -36,7 +36,7 @@ expect_run(0 --cases mine.txt --out pictures)
 # A completed circle may write the centre of radius 0 more than once, which
 # passes with a note.
 string(REGEX REPLACE "  note: [^\n]*\n" "" out "${out}")
-if(NOT out STREQUAL "PASS mine.txt:2: line(2, 3, 40, 17)\nPASS mine.txt:3: circle(20, 20, 0)\n2 passed, 0 failed\n")
+if(NOT out STREQUAL "PASS mine.txt:2: line(2, 3, 40, 17)\nPASS mine.txt:3: circle(20, 20, 0)\nline      PASS  1 of 1 cases passed\ncircle    PASS  1 of 1 cases passed\n2 passed, 0 failed\n")
   message(FATAL_ERROR "report: ${out}")
 endif()
 if(NOT EXISTS ${WORK_DIR}/pictures/index.html)
