@@ -30,6 +30,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "tests/window_session/x_client.h"
 // clang-format on
 
 #include <algorithm>
@@ -63,24 +65,7 @@ class DotloomWindow {
   // The mapped top-level window of class "dotloom", or None; looked up
   // every time, since a rebuilt program opens a new one.
   Window find() {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = None;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent,
-                    &children, &count))
-      return None;
-    for (unsigned i = 0; i < count && found == None; ++i) {
-      XClassHint hint{};
-      XWindowAttributes attributes;
-      if (!XGetClassHint(m_display, children[i], &hint)) continue;
-      if (std::string(hint.res_class ? hint.res_class : "") == "dotloom" &&
-          XGetWindowAttributes(m_display, children[i], &attributes) &&
-          attributes.map_state == IsViewable)
-        found = children[i];
-      XFree(hint.res_name);
-      XFree(hint.res_class);
-    }
-    XFree(children);
+    const Window found = xclient::dotloomWindow(m_display);
     if (found != None && found != m_focused) {
       // No window manager runs: give the window the keyboard ourselves.
       XSetInputFocus(m_display, found, RevertToParent, CurrentTime);
@@ -92,41 +77,13 @@ class DotloomWindow {
 
   std::string title() {
     const Window window = find();
-    if (window == None) return {};
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(m_display, window, atom("_NET_WM_NAME"), 0, 4096,
-                           False, atom("UTF8_STRING"), &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-      text.assign(reinterpret_cast<const char*>(data), count);
-      XFree(data);
-    }
-    return text;
+    return window == None ? std::string() : xclient::titleOf(m_display, window);
   }
 
-  // The window's pixels as 0xRRGGBB, row by row from the top.
+  // The window's pixels as 0xRRGGBB, row by row from the top; none while
+  // there is no window.
   std::vector<unsigned long> capture(int& width, int& height) {
-    width = height = 0;
-    const Window window = find();
-    XWindowAttributes attributes;
-    if (window == None || !XGetWindowAttributes(m_display, window, &attributes))
-      return {};
-    XImage* image =
-        XGetImage(m_display, window, 0, 0, unsigned(attributes.width),
-                  unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (!image) return {};
-    width = attributes.width;
-    height = attributes.height;
-    std::vector<unsigned long> pixels;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
-    return pixels;
+    return xclient::pixelsOf(m_display, find(), width, height);
   }
 
   std::vector<unsigned long> picture() {
@@ -203,21 +160,9 @@ class DotloomWindow {
     return false;
   }
 
-  void close() {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = find();
-    event.xclient.message_type = atom("WM_PROTOCOLS");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW"));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, event.xclient.window, False, NoEventMask, &event);
-    XSync(m_display, False);
-  }
+  void close() { xclient::askToClose(m_display, find()); }
 
  private:
-  Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
-
   Display* m_display;
   Window m_focused = None;
 };
