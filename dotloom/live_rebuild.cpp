@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
-#include <csignal>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -73,7 +72,7 @@ char* append(char* to, const char* end, int value) {
   return append(to, end, d);
 }
 
-extern "C" void onAbort(int) {
+void onAbort() {
   // Only a failed pixel check of a drawing ends in a new window: the call
   // that wrote outside is the last one the record heard of. Any other
   // abort goes on.
@@ -214,7 +213,7 @@ LiveRebuild::LiveRebuild(ImageWidget& window, const BuildPlace& place)
   m_built = hashOf(m_place.exercise);
   m_running = QFileInfo(m_place.program).lastModified();
   failure.program = m_place.program.toStdString();
-  std::signal(SIGABRT, onAbort);
+  platform::whenAborting(onAbort);
   window.installEventFilter(this);
   setWatching(m_place.watchFromStart);
 }

@@ -16,4 +16,9 @@ namespace platform {
 // into.
 void replaceProcess(const char* program, const char* const* argv);
 
+// Calls `handler` when this program aborts (a failed check ends it so),
+// inside the signal handler: it may do only what is safe there, such as
+// replaceProcess. When it returns, the abort goes on.
+void whenAborting(void (*handler)());
+
 }  // namespace platform

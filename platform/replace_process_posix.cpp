@@ -14,4 +14,20 @@ void replaceProcess(const char* program, const char* const* argv) {
   execv(program, const_cast<char* const*>(argv));
 }
 
+namespace {
+
+void (*abortHandler)() = nullptr;
+
+extern "C" void onAbortSignal(int) { abortHandler(); }
+
+}  // namespace
+
+void whenAborting(void (*handler)()) {
+  abortHandler = handler;
+  struct sigaction action {};
+  action.sa_handler = onAbortSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGABRT, &action, nullptr);
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <process.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ void replaceProcess(const char* program, const char* const* argv) {
   for (const std::wstring& arg : wide) wideArgv.push_back(arg.c_str());
   wideArgv.push_back(nullptr);
   _wexecv(toUtf16(program).c_str(), wideArgv.data());
+}
+
+namespace {
+
+void (*abortHandler)() = nullptr;
+
+extern "C" void onAbortSignal(int) { abortHandler(); }
+
+}  // namespace
+
+void whenAborting(void (*handler)()) {
+  abortHandler = handler;
+  std::signal(SIGABRT, onAbortSignal);
 }
 
 }  // namespace platform
