@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/exercise/plain_text.h"
 #include "common/image_widget.h"
 #include "dotloom/live_rebuild.h"
 #include "dotloom/scenes.h"
@@ -85,7 +86,8 @@ Options readOptions(int argc, char** argv) {
         refuse("--case needs a call, as in ", "\"line(10, 10, 13, 19)\"");
       check::Call call{check::Shape::line, {}};
       const std::string error = check::parseCall(argv[++i], call);
-      if (!error.empty()) refuse("--case: ", error.c_str());
+      // The terminal sees the argument's control characters as text.
+      if (!error.empty()) refuse("--case: ", check::printable(error).c_str());
       options.call = call;
     } else if (std::strcmp(argv[i], "--live-state") == 0 && !last) {
       options.state = decodeState(QByteArray(argv[++i]));
@@ -104,9 +106,10 @@ int main(int argc, char** argv) {
   // instead of killing it.
   platform::ignoreWriteSignals();
   platform::useUtf8Console();
+  // A wrong option is told before anything needs a display.
+  const Options options = readOptions(argc, argv);
   QApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
   const std::unique_ptr<QApplication> app = createApplication(argc, argv);
-  const Options options = readOptions(argc, argv);
   if (!openGlAvailable()) return 1;
   widget = new ImageWidget(nullptr);
   // Started from its build folder, it can rebuild itself (L).
