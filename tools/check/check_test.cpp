@@ -655,6 +655,32 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
       std::vector<std::string>{"\xc3\xa9.txt:2: unknown primitive \"lin\""});
 }
 
+// What the checker prints of a call reads back as the call, as dotloom
+// --case takes it; anything else says what is wrong with it.
+TEST(CheckCases, ACallReadsAsDescribed) {
+  for (const Case& c : builtInCases())
+    for (const Call& call : c.calls) {
+      Call read{Shape::circle, {}};
+      EXPECT_EQ(parseCall(describe(call), read), "") << describe(call);
+      EXPECT_EQ(read.shape, call.shape);
+      EXPECT_EQ(read.args, call.args);
+    }
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {" triangle(10,10, 24,24 ,10,24) ", ""},
+      {"circle 12 12 5", ""},
+      {"line(10, 10, 13)", "line takes 4 numbers, not 3"},
+      {"line(10, 10, 13, 19", "\"line(10, 10, 13, 19\" does not end in \")\""},
+      {"square(1, 2)", "unknown primitive \"square\""},
+      {"line(-1, 0, 3, 3)", "-1 is out of range (0 to 2000)"},
+      {"line(1, 0x10, 3, 3)", "\"0x10\" is not a whole number"},
+      {"", "an empty call (one \";\" too many?)"},
+  };
+  for (const auto& [text, error] : texts) {
+    Call read{Shape::line, {}};
+    EXPECT_EQ(parseCall(text, read), error) << text;
+  }
+}
+
 TEST(CheckCases, NamedAndGroupedCases) {
   const CaseFile file = parseCases(
       "shared diagonal: triangle 0 0 20 0 0 20; triangle 20 0 20 20 0 20\n"
