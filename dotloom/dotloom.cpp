@@ -14,6 +14,7 @@
 #include "dotloom/scenes.h"
 #include "dotloom/start_up.h"
 #include "platform/console.h"
+#include "platform/opengl.h"
 #include "platform/signals.h"
 
 ImageWidget* widget = nullptr;
@@ -108,7 +109,12 @@ int main(int argc, char** argv) {
   platform::useUtf8Console();
   // A wrong option is told before anything needs a display.
   const Options options = readOptions(argc, argv);
-  QApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
+  // Without a graphics driver (a virtual machine, a remote desktop),
+  // Windows has no OpenGL 2.1: Qt's own in software draws the window then.
+  QApplication::setAttribute(platform::desktopOpenGlDriver()
+                                 ? Qt::AA_UseDesktopOpenGL
+                                 : Qt::AA_UseSoftwareOpenGL,
+                             true);
   const std::unique_ptr<QApplication> app = createApplication(argc, argv);
   if (!openGlAvailable()) return 1;
   widget = new ImageWidget(nullptr);

@@ -379,6 +379,13 @@ TEST_F(Render, ReplacesAnEarlierFile) {
   EXPECT_EQ(Image::load(name.c_str()).width(), 200u);
 }
 
+// A name in three scripts, as a command line gives it.
+TEST_F(Render, WritesNamesInAnyScript) {
+  const std::string name = "Z\xC3\xBCrich-\xE5\x9B\xBE-\xD0\xBA.png";
+  ASSERT_EQ(run({SCENES[0].label, "-o", file(name)}).status, 0);
+  EXPECT_EQ(entries(), std::vector<std::string>({name}));
+}
+
 // A file name is bytes: one that is not UTF-8 is written as given.
 TEST_F(Render, WritesANameThatIsNotUtf8AsGiven) {
   const std::string name = file("caf\xe9.png");
