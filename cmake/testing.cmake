@@ -29,6 +29,18 @@ function(dotloom_test name)
   gtest_discover_tests(${name} ${options})
 endfunction()
 
+# dotloom_bodies_test(NAME source...): a GoogleTest executable linked to
+# dotloom::base, the core without the exercise file: its sources give the
+# primitives' bodies, so that what it draws never depends on the
+# learner's.
+function(dotloom_bodies_test name)
+  dotloom_check_test_name(${name})
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE dotloom::base GTest::gtest
+    GTest::gtest_main dotloom_options)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
 # dotloom_qtest(NAME source... [LIBRARIES lib...]): a QtTest executable that
 # drives a real window; ctest runs it under a display.
 function(dotloom_qtest name)
