@@ -910,7 +910,7 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   if (sandbox) {
     std::size_t rows = 0;
     for (std::size_t at = 0;
-         (at = page.find("<td class=\"status\">sandbox</td>", at)) !=
+         (at = page.find("<td class=\"isolation\">sandbox</td>", at)) !=
          std::string::npos;
          ++at)
       ++rows;
