@@ -89,7 +89,7 @@ class DefinitionPen {
       }
       *log.next++ = PixelLog::pixel(p.x, p.y);
     }
-    if (log.next) record->write(m_image, log);
+    if (record && log.next) record->write(m_image, log);
   }
   void write(int x0, int x1, int y) {
     m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
