@@ -614,12 +614,11 @@ TEST_F(Grade, SubmissionsAndTheirNames) {
   for (const grade::Student& s : students)
     seen.push_back(s.name + " " + s.folder + " " +
                    (s.source.empty() ? "-" : s.source));
-  EXPECT_EQ(
-      seen,
-      (std::vector<std::string>{
-          "Amy amy Amy/common/rasterizer2d.cpp", "amy amy-2 amy.cpp",
-          "complete complete complete.cpp", "empty empty -",
-          "loops loops loops.cpp", "syntax syntax syntax/rasterizer2d.cpp"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Amy amy Amy/common/rasterizer2d.cpp",
+                      "amy amy-2 amy.cpp", "complete complete complete.cpp",
+                      "empty empty -", "loops loops loops.cpp",
+                      "syntax syntax syntax/rasterizer2d.cpp"}));
   EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
 }
 
