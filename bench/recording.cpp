@@ -141,6 +141,6 @@ void registerRecording() {
   }
   registerSizes("views: overdraw map", overdrawMap);
   registerSizes("views: replay step back", replayStepBack);
-  registerSizesUpTo("views: expected picture", SIZES[1], expectedPicture);
+  registerSizes("views: expected picture", expectedPicture);
   registerSizesUpTo("views: difference", SIZES[1], differenceView);
 }

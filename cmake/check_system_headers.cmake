@@ -1,19 +1,23 @@
-# Fails, naming each file and line, when a source of the programs and
-# libraries outside platform/ includes a system header: a <...> header
-# whose name ends in .h (<unistd.h>, <sys/stat.h>, <windows.h>, ...) or
-# <csignal>. Tests that attack one system's side may; they are left out.
+# Fails, naming each file and line, when a source of the programs,
+# libraries or tests outside platform/ and tests/platform/ includes a
+# system header: a <...> header whose name ends in .h (<unistd.h>,
+# <sys/stat.h>, <windows.h>, ...) or <csignal>; GoogleTest's are none. The
+# tests of tests/posix_only.cmake, which attack one system's side, may.
 #   cmake -DROOT=SOURCE_DIR -P check_system_headers.cmake
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/common/*.cpp ${ROOT}/common/*.h
   ${ROOT}/dotloom/*.cpp ${ROOT}/dotloom/*.h
   ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h
   ${ROOT}/external/*.h)
-list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+file(GLOB tests RELATIVE ${ROOT} ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h)
+list(APPEND sources ${tests})
+include(${ROOT}/tests/posix_only.cmake)
+list(REMOVE_ITEM sources ${DOTLOOM_POSIX_ONLY_TESTS} ${DOTLOOM_X_ONLY_TESTS})
 set(found "")
 foreach(source ${sources})
   file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
   foreach(line ${lines})
-    if(line MATCHES "<([^>]+\\.h|csignal)>")
+    if(line MATCHES "<([^>]+\\.h|csignal)>" AND NOT line MATCHES "<gtest/")
       string(APPEND found "\n  ${source}: ${line}")
     endif()
   endforeach()

@@ -48,14 +48,29 @@ set(DOTLOOM_ICONS "")
 foreach(size 32 64 128 256)
   list(APPEND DOTLOOM_ICONS ${DOTLOOM_ICON_DIR}/${size}x${size}/apps/dotloom.png)
 endforeach()
-add_custom_command(OUTPUT ${DOTLOOM_ICONS}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOTLOOM_ICON_DIR}/32x32/apps
-    ${DOTLOOM_ICON_DIR}/64x64/apps ${DOTLOOM_ICON_DIR}/128x128/apps
-    ${DOTLOOM_ICON_DIR}/256x256/apps
-  COMMAND dotloom_icon ${DOTLOOM_ICON_DIR}
-  DEPENDS dotloom_icon
-  COMMENT "Drawing the dotloom icon"
-)
+# On Windows the drawing program finds Qt's DLLs in its working folder,
+# Qt's bin, which Windows searches for them; a build for Windows on another
+# system cannot run it, and goes without the icon.
+set(dotloom_icon_folder ${PROJECT_BINARY_DIR})
+if(WIN32)
+  set(dotloom_icon_folder $<TARGET_FILE_DIR:${DOTLOOM_QT}::Core>)
+endif()
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "The icon is not drawn: ${CMAKE_SYSTEM_NAME}'s programs "
+    "do not run here")
+  set(DOTLOOM_ICONS "")
+endif()
+if(DOTLOOM_ICONS)
+  add_custom_command(OUTPUT ${DOTLOOM_ICONS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOTLOOM_ICON_DIR}/32x32/apps
+      ${DOTLOOM_ICON_DIR}/64x64/apps ${DOTLOOM_ICON_DIR}/128x128/apps
+      ${DOTLOOM_ICON_DIR}/256x256/apps
+    COMMAND dotloom_icon ${DOTLOOM_ICON_DIR}
+    WORKING_DIRECTORY ${dotloom_icon_folder}
+    DEPENDS dotloom_icon
+    COMMENT "Drawing the dotloom icon"
+  )
+endif()
 add_custom_target(dotloom_icons ALL DEPENDS ${DOTLOOM_ICONS})
 
 install(FILES ${PROJECT_SOURCE_DIR}/dotloom/dotloom.desktop
@@ -67,10 +82,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   RENAME copyright
   COMPONENT runtime
 )
-install(DIRECTORY ${DOTLOOM_ICON_DIR}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
-  COMPONENT runtime
-)
+if(DOTLOOM_ICONS)
+  install(DIRECTORY ${DOTLOOM_ICON_DIR}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+    COMPONENT runtime
+  )
+endif()
 if(TARGET dotloom)
   install(TARGETS dotloom RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT runtime

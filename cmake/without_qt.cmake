@@ -1,5 +1,6 @@
 # The build of the parts that need no Qt (DOTLOOM_WITHOUT_QT): the platform
-# layer, the path type and the random numbers, with their tests. The
+# layer, the path type, the random numbers and the tools' command line,
+# with their tests. The
 # windows preset builds it with MinGW-w64 and runs the tests under Wine;
 # every other source is compiled for Windows as a check of its syntax
 # against Qt's headers (cmake/windows_syntax.cmake).
@@ -54,6 +55,8 @@ if(DOTLOOM_BUILD_TESTS)
     DOTLOOM_TEST_SOURCE_DIR="${dotloom_root}")
   add_subdirectory(tests/platform)
 endif()
+# The tools' command line, with its tests.
+add_subdirectory(tools/command_line)
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   include(cmake/windows_syntax.cmake)

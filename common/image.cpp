@@ -16,6 +16,7 @@
 
 #include "common/png_chunks.h"
 #include "external/filesystem/path.h"
+#include "platform/failure.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
 
@@ -199,8 +200,10 @@ void Image::save(const filesystem::path& path) const {
   } catch (const std::runtime_error&) {
     throw failed();
   }
-  const bool saved = platform::replaceFile(name, png);
-  if (!saved) throw failed();
+  // The system's reason, as the layer below gives it.
+  if (!platform::replaceFile(name, png))
+    throw std::runtime_error("unable to save " + name + ": " +
+                             platform::lastFailure());
 }
 
 Image Image::load(const filesystem::path& path) {

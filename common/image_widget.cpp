@@ -19,6 +19,7 @@
 
 #include "common/rasterizer2d.h"
 #include "common/window/flow_layout.h"
+#include "platform/failure.h"
 #include "platform/file_write.h"
 
 namespace {
@@ -148,14 +149,23 @@ void ImageWidget::saveImage() {
   platform::PendingFile file("");
   QByteArray png;
   QBuffer buffer(&png);
-  const bool written = file.ok() && buffer.open(QIODevice::WriteOnly) &&
-                       grabFramebuffer().save(&buffer, "PNG") &&
-                       file.write(std::string(png.constData(), png.size()));
+  // Why not, in the system's words where the system refused.
+  std::string why;
+  if (!file.ok())
+    why = platform::lastFailure();
+  else if (!buffer.open(QIODevice::WriteOnly) ||
+           !grabFramebuffer().save(&buffer, "PNG"))
+    why = "the picture could not be encoded";
+  else if (!file.write(std::string(png.constData(), png.size())))
+    why = platform::lastFailure();
+  const auto failed = [&](int num) {
+    report("unable to save ", name(num) + ": " + QString::fromStdString(why));
+  };
   for (int num = 0; num < 10000; ++num) {
-    if (!written) {
+    if (!why.empty()) {
       // Named after the screenshot it would have become.
       if (nameTaken(name(num))) continue;
-      report("unable to save ", name(num));
+      failed(num);
       return;
     }
     switch (file.linkAs(name(num).toStdString())) {
@@ -165,7 +175,8 @@ void ImageWidget::saveImage() {
       case platform::PendingFile::Link::NameTaken:
         continue;
       case platform::PendingFile::Link::Failed:
-        report("unable to save ", name(num));
+        why = platform::lastFailure();
+        failed(num);
         return;
     }
   }

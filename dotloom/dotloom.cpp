@@ -9,6 +9,7 @@
 #include "dotloom/scenes.h"
 #include "dotloom/start_up.h"
 #include "platform/console.h"
+#include "platform/opengl.h"
 #include "platform/signals.h"
 
 ImageWidget* widget = nullptr;
@@ -61,7 +62,12 @@ int main(int argc, char** argv) {
   // instead of killing it.
   platform::ignoreWriteSignals();
   platform::useUtf8Console();
-  QApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
+  // Without a graphics driver (a virtual machine, a remote desktop),
+  // Windows has no OpenGL 2.1: Qt's own in software draws the window then.
+  QApplication::setAttribute(platform::desktopOpenGlDriver()
+                                 ? Qt::AA_UseDesktopOpenGL
+                                 : Qt::AA_UseSoftwareOpenGL,
+                             true);
   const std::unique_ptr<QApplication> app = createApplication(argc, argv);
   if (!openGlAvailable()) return 1;
   openWindow();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/opengl.h"
+
 namespace {
 
 // Qt reports a display it cannot open with this warning, followed by a
@@ -107,7 +109,8 @@ bool openGlAvailable() {
   if (available) {
     messages.release();
   } else {
-    std::fprintf(stderr, "dotloom: OpenGL 2.1 or newer is not available\n");
+    std::fprintf(stderr, "dotloom: OpenGL 2.1 or newer is not available%s\n",
+                 platform::openGlAdvice().c_str());
   }
   return available;
 }

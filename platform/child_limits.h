@@ -15,8 +15,10 @@ namespace platform {
 struct ChildLimits {
   // Wall-clock time, after which the group is killed.
   std::chrono::milliseconds time{2000};
-  // Memory in bytes: address space (POSIX), committed memory of the job
-  // (Windows). An allocation beyond it fails.
+  // Memory in bytes: address space (Linux and other POSIX systems),
+  // committed memory of the job (Windows). An allocation beyond it fails.
+  // macOS does not enforce the address space: there the parent ends the
+  // child once its memory footprint passes the limit (End::OutOfMemory).
   std::optional<std::uint64_t> memory;
   // Processor time; POSIX kills the child with SIGXCPU past it.
   std::optional<std::chrono::seconds> cpuTime;
@@ -35,7 +37,8 @@ struct ChildLimits {
 
 struct ChildResult {
   // OutOfMemory: stopped at the memory limit by the parent, where the
-  // system does not make the allocation fail (Wine ignores a job's limit).
+  // system does not make the allocation fail (macOS; Wine ignores a job's
+  // limit).
   enum class End { Exited, Crashed, TimedOut, OutOfMemory, NotStarted };
   End end = End::NotStarted;
   // Exited: the exit status.

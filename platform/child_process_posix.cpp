@@ -6,16 +6,18 @@
 #include <unistd.h>
 
 #include "platform/child_process.h"
-#ifdef __linux__
-#include <sys/prctl.h>
+#ifdef __APPLE__
+#include <libproc.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -115,18 +117,36 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
   ::setrlimit(resource, &value);
 }
 
+// Ends the child's group once the parent is gone, however it ended, even
+// by SIGKILL: `alive` is the read end of a pipe whose write end only the
+// parent holds, so it reads end-of-file then. (Linux's parent-death
+// signal would end the child alone, and leave what it started running.)
+void endWithParent(int alive) {
+  std::thread([alive] {
+    char byte;
+    while (::read(alive, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::kill(0, SIGKILL);
+  }).detach();
+}
+
+#ifdef __APPLE__
+// macOS does not enforce RLIMIT_AS: the parent watches the child's
+// memory instead.
+bool overMemory(pid_t pid, std::uint64_t limit) {
+  rusage_info_v2 info;
+  return ::proc_pid_rusage(pid, RUSAGE_INFO_V2,
+                           reinterpret_cast<rusage_info_t*>(&info)) == 0 &&
+         info.ri_phys_footprint > limit;
+}
+#endif
+
 [[noreturn]] void becomeChild(const ChildWork& work, const std::string& input,
                               const ChildLimits& limits, int output, int errors,
-                              pid_t parent, const SignalScope& signals) {
+                              int alive, const SignalScope& signals) {
   ::setpgid(0, 0);
   signals.restoreInChild();
-#ifdef __linux__
-  // Even a parent killed by SIGKILL takes the child with it.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(1);
-#else
-  (void)parent;
-#endif
+  endWithParent(alive);
   ::dup2(errors, STDERR_FILENO);
   // A crash or a limit ends the child with its signal, unreported by any
   // handler, and leaves no core file behind.
@@ -200,7 +220,7 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   }
   int output[2], errors[2];
   if (!makePipe(output)) {
-    result.why = "no pipe";
+    result.why = std::string("no pipe: ") + std::strerror(errno);
     return result;
   }
   if (!makePipe(errors)) {
@@ -215,20 +235,32 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   std::cerr.flush();
   std::fflush(nullptr);
 
+  // The child watches this pipe for the parent's end.
+  int alive[2];
+  if (!makePipe(alive)) {
+    result.why = std::string("no pipe: ") + std::strerror(errno);
+    ::close(output[0]);
+    ::close(output[1]);
+    ::close(errors[0]);
+    ::close(errors[1]);
+    return result;
+  }
   const SignalScope signals;
-  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(output[0]);
     ::close(errors[0]);
-    becomeChild(work, input, limits, output[1], errors[1], parent, signals);
+    ::close(alive[1]);
+    becomeChild(work, input, limits, output[1], errors[1], alive[0], signals);
   }
   ::close(output[1]);
   ::close(errors[1]);
+  ::close(alive[0]);
   if (pid < 0) {
     result.why = std::strerror(errno);
     ::close(output[0]);
     ::close(errors[0]);
+    ::close(alive[1]);
     return result;
   }
   // Both sides set the group, so that it exists whichever runs first.
@@ -247,7 +279,7 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
     if (done == Read::Closed) p.fd = -1;
     return done;
   };
-  bool timedOut = false;
+  bool timedOut = false, outOfMemory = false;
   while (!hasEnded(pid)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -255,7 +287,17 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
       timedOut = true;
       break;
     }
-    if (::poll(fds, 3, int(left.count())) < 0 && errno != EINTR) break;
+    int wait = int(left.count());
+#ifdef __APPLE__
+    if (limits.memory) {
+      if (overMemory(pid, *limits.memory)) {
+        outOfMemory = true;
+        break;
+      }
+      wait = std::min(wait, 10);
+    }
+#endif
+    if (::poll(fds, 3, wait) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i)
       if (fds[i].fd >= 0 && fds[i].revents != 0) read(fds[i]);
     char drained[64];
@@ -277,9 +319,12 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   }
   ::close(output[0]);
   ::close(errors[0]);
+  ::close(alive[1]);
 
   if (timedOut) {
     result.end = ChildResult::End::TimedOut;
+  } else if (outOfMemory) {
+    result.end = ChildResult::End::OutOfMemory;
   } else if (WIFSIGNALED(status)) {
     result.end = ChildResult::End::Crashed;
     result.why = "signal " + std::to_string(WTERMSIG(status));

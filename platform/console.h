@@ -10,4 +10,8 @@ namespace platform {
 
 void useUtf8Console();
 
+// Whether standard error is a terminal (a console), where a person may be
+// watching, rather than a file or a pipe.
+bool errorsGoToTerminal();
+
 }  // namespace platform

@@ -34,4 +34,9 @@ void useUtf8Console() {
   ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
+bool errorsGoToTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 }  // namespace platform

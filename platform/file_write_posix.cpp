@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "platform/failure.h"
@@ -54,6 +55,32 @@ bool setOwnerAndMode(int file, const struct stat& status, bool changeOwner) {
   return ::fchmod(file, status.st_mode & 07777) == 0;
 }
 
+// Moves `from` to `to` unless `to` exists, for file systems that give a
+// file one name only (FAT, exFAT), where link() fails; -1 with ENOTSUP
+// where the system has no such move.
+int renameIfFree(const char* from, const char* to) {
+#if defined(__APPLE__)
+  return ::renamex_np(from, to, RENAME_EXCL);
+#elif defined(__linux__) && defined(RENAME_NOREPLACE)
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOTSUP;
+  return -1;
+#endif
+}
+
+// Forces the file's bytes to the disk itself: macOS's fsync leaves them
+// in the drive's cache.
+bool flushToDisk(int file) {
+#ifdef F_FULLFSYNC
+  if (::fcntl(file, F_FULLFSYNC) == 0) return true;
+    // File systems that do not know it (network shares) have fsync.
+#endif
+  return ::fsync(file) == 0;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(const std::string& folder, unsigned mode,
@@ -66,8 +93,10 @@ PendingFile::PendingFile(const std::string& folder, unsigned mode,
     file = ::open(folder.empty() ? "." : folder.c_str(),
                   O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     m_unnamed = file >= 0;
-    // Other failures (a folder that is gone) fail the named way alike.
-    named = file < 0 && (errno == EOPNOTSUPP || errno == EISDIR);
+    // Where it fails the named way is tried: it works where O_TMPFILE is
+    // not supported, and elsewhere fails with the plain reason (a folder
+    // that is gone refuses O_TMPFILE as "Operation not permitted").
+    named = file < 0;
   }
 #else
   (void)naming;
@@ -101,7 +130,7 @@ bool PendingFile::write(const std::string& bytes) {
     if (n == 0) return failed("nothing written");
     done += std::size_t(n);
   }
-  return ::fsync(fd(m_file)) == 0 || failed();
+  return flushToDisk(fd(m_file)) || failed();
 }
 
 PendingFile::Link PendingFile::linkAs(const std::string& path) {
@@ -121,6 +150,11 @@ PendingFile::Link PendingFile::linkAs(const std::string& path) {
 #endif
   {
     result = ::link(m_temporary.c_str(), path.c_str());
+    if (result != 0 && (errno == EPERM || errno == ENOTSUP ||
+                        errno == EOPNOTSUPP || errno == EMLINK)) {
+      result = renameIfFree(m_temporary.c_str(), path.c_str());
+      if (result == 0) m_temporary.clear();
+    }
   }
   if (result != 0) {
     const bool taken = errno == EEXIST;
@@ -129,7 +163,7 @@ PendingFile::Link PendingFile::linkAs(const std::string& path) {
   }
   if (m_unnamed) {
     m_unnamed = false;
-  } else {
+  } else if (!m_temporary.empty()) {
     ::unlink(m_temporary.c_str());
     m_temporary.clear();
   }

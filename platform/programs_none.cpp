@@ -4,10 +4,24 @@
 #include "platform/programs.h"
 
 namespace platform {
+namespace {
+
+// The system this build is for, as its users call it.
+#if defined(_WIN32)
+const char SYSTEM[] = "Windows";
+#elif defined(__APPLE__)
+const char SYSTEM[] = "macOS";
+#else
+const char SYSTEM[] = "this system";
+#endif
+
+}  // namespace
 
 std::optional<User> unprivilegedUser(const std::string& name,
                                      std::string& error) {
-  if (!name.empty()) error = "--user is not available on Windows";
+  if (!name.empty())
+    error = std::string("--user is not available on ") + SYSTEM +
+            ": only Linux runs programs as another user";
   return std::nullopt;
 }
 
@@ -17,7 +31,8 @@ ChildResult run(const std::vector<std::string>&, const std::string&,
                 const ChildLimits&, const std::optional<User>&,
                 const Exchange&) {
   ChildResult result;
-  result.why = "programs are started only on Linux";
+  result.why =
+      std::string("programs are not started on ") + SYSTEM + ", only on Linux";
   return result;
 }
 

@@ -217,7 +217,8 @@ TEST(Difference, StarterLineIsRightAndItsTriangleABox) {
   EXPECT_EQ(d.twice(), 0u);
 }
 
-// Drawn on any number of threads, the same picture and counts.
+// Drawn on any number of threads, the same picture and counts, and the
+// same pixels left out below and left of the picture.
 TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
   Image image(64, 48);
   WriteRecord record(image);
@@ -232,11 +233,18 @@ TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
       if (i % 3 == 1) rast.line(x, y, (x * 7) % 63, (y * 5) % 47);
       if (i % 3 == 2) rast.circle(x + 6, y + 6, i % 6);
     }
+    // Its definition reaches past the bottom and the left edge; the
+    // record holds one pixel of it.
+    const rgba8 ink{0, 0, 0, 255};
+    record.call(image, "circle", {3, 2, 4}, ink);
+    record.write(image, 3, 3, 6, ink);
   }
   const ExpectedPicture one(record, 1);
-  for (unsigned threads : {2u, 5u, 0u}) {
+  EXPECT_GT(one.outside(), 0u);
+  for (unsigned threads : {2u, 5u, 0u, 48u, 100u}) {
     const ExpectedPicture many(record, threads);
     EXPECT_TRUE(ascii::sameImage(many.image(), one.image())) << threads;
+    EXPECT_EQ(many.outside(), one.outside()) << threads;
     for (unsigned y = 0; y < 48; ++y)
       for (unsigned x = 0; x < 64; ++x) {
         ASSERT_EQ(many.count(x, y), one.count(x, y)) << x << ", " << y;

@@ -141,5 +141,6 @@ TEST_F(ImageFile, LoadFailureNamesThePath) {
 TEST_F(ImageFile, SaveFailureNamesThePath) {
   const filesystem::path path(file("no/such/folder/x.png").c_str());
   EXPECT_EQ(messageOf([&] { Image(2, 2).save(path); }),
-            "unable to save " + path.str(filesystem::native_path));
+            "unable to save " + path.str(filesystem::native_path) +
+                ": No such file or directory");
 }

@@ -285,10 +285,13 @@ TEST_F(ImageFiles, SaveRefusesWhatIsNoWritableRegularFile) {
   const struct {
     const char* what;
     std::function<bool()> make;
+    // The reason the message gives.
+    const char* why = "not a regular file (a device, FIFO or socket)";
   } cases[] = {
       {"FIFO", [&] { return ::mkfifo(name.c_str(), 0666) == 0; }},
       {"socket", [&] { return socketAt(name); }},
-      {"folder", [&] { return fs::create_directory(name); }},
+      {"folder", [&] { return fs::create_directory(name); },
+       "a folder, not a file"},
       // The numbers of /dev/null: a save here as root would have replaced
       // the system's.
       {"device",
@@ -299,7 +302,8 @@ TEST_F(ImageFiles, SaveRefusesWhatIsNoWritableRegularFile) {
        [&] {
          write("refused.png", "keep me");
          return ::chmod(name.c_str(), 0444) == 0;
-       }},
+       },
+       "read-only"},
       {"link to a FIFO",
        [&] {
          fs::create_symlink("fifo", name);
@@ -316,7 +320,7 @@ TEST_F(ImageFiles, SaveRefusesWhatIsNoWritableRegularFile) {
     const std::vector<std::string> before = entries();
     const mode_t mode = modeOf(name);
     EXPECT_EQ(errorOf([&] { noiseImage().save(posix(name)); }),
-              "unable to save " + name);
+              "unable to save " + name + ": " + c.why);
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(modeOf(name), mode);
     if (S_ISREG(mode)) {

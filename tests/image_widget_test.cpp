@@ -942,7 +942,8 @@ class ImageWidgetTest : public QObject {
   void saveReportsAFolderThatIsGone() {
     enterFreshFolder();
     QVERIFY(m_folder->remove());
-    QCOMPARE(clickSave(), QByteArray("unable to save screenshot0000.png\n"));
+    QCOMPARE(clickSave(), QByteArray("unable to save screenshot0000.png: No "
+                                     "such file or directory\n"));
   }
 
   // A write that fails part-way, as on a full disk, is reported and leaves
@@ -958,7 +959,8 @@ class ImageWidgetTest : public QObject {
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(printed, QByteArray("unable to save screenshot0000.png\n"));
+    QCOMPARE(printed,
+             QByteArray("unable to save screenshot0000.png: File too large\n"));
     QCOMPARE(entries(), QStringList());
   }
 };

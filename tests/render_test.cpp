@@ -379,9 +379,66 @@ TEST_F(Render, ReplacesAnEarlierFile) {
   EXPECT_EQ(Image::load(name.c_str()).width(), 200u);
 }
 
+// A name in three scripts, as a command line gives it.
+TEST_F(Render, WritesNamesInAnyScript) {
+  const std::string name = "Z\xC3\xBCrich-\xE5\x9B\xBE-\xD0\xBA.png";
+  ASSERT_EQ(run({SCENES[0].label, "-o", file(name)}).status, 0);
+  EXPECT_EQ(entries(), std::vector<std::string>({name}));
+}
+
 // A file name is bytes: one that is not UTF-8 is written as given.
 TEST_F(Render, WritesANameThatIsNotUtf8AsGiven) {
   const std::string name = file("caf\xe9.png");
   ASSERT_EQ(run({SCENES[0].label, "-o", name}).status, 0);
   EXPECT_EQ(entries(), std::vector<std::string>({"caf\xe9.png"}));
+}
+
+// On a terminal a large picture shows its steps as they go; a small one,
+// and any one whose stderr is a file or a pipe, shows nothing.
+TEST_F(Render, ShowsProgressOnATerminalAtLargeSizes) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  // Held open here too, so that what the program wrote stays readable
+  // after it ends.
+  const int held = open(side.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  const auto onTerminal = [&](const std::vector<std::string>& args) {
+    const Result result = run(args, [&] {
+      const int e = open(side.c_str(), O_RDWR | O_NOCTTY);
+      if (e >= 0) dup2(e, 2);
+    });
+    EXPECT_EQ(result.status, 0);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+      shown.append(buffer, std::size_t(n));
+    return shown;
+  };
+  const std::string out = file("out.png");
+  const std::string drawn = onTerminal(
+      {"Few Lines", "--size", "1024x1024", "--zoom", "2", "-o", out});
+  EXPECT_NE(drawn.find("dotloom-render: drawing Few Lines at 1024 x 1024 ... "
+                       "done in "),
+            std::string::npos)
+      << drawn;
+  EXPECT_NE(drawn.find("dotloom-render: writing the file ... done in "),
+            std::string::npos)
+      << drawn;
+  const std::string expected =
+      onTerminal({"Few Lines", "--size", "2048x2048", "--expected", "-o", out});
+  for (const char* step :
+       {"drawing and recording Few Lines at 2048 x 2048",
+        "drawing its calls by the definitions", "writing the file"})
+    EXPECT_NE(expected.find(step), std::string::npos) << step << expected;
+  EXPECT_EQ(onTerminal({"Few Lines", "--size", "2047x2048", "-o", out}), "");
+
+  const Result toFile = run({"Few Lines", "--size", "2048x2048", "-o", out});
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.err, "");
+  close(held);
+  close(terminal);
 }

@@ -375,7 +375,7 @@ TEST_F(Scenes, ClockFace) {
   EXPECT_TRUE(near(100, 75 - int(0.8 * radius), red));
   EXPECT_FALSE(near(100, 75 + int(0.8 * radius), red));
   for (int mark = 0; mark < 60; ++mark) {
-    const double angle = mark * 6 * M_PI / 180;
+    const double angle = mark * 6 * std::acos(-1.0) / 180;
     const auto at = [&](double r) {
       return std::make_pair(int(100 + r * radius * std::sin(angle)),
                             int(75 + r * radius * std::cos(angle)));

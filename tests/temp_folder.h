@@ -3,22 +3,32 @@
 // A fresh folder for each test, removed after it, with the file helpers the
 // file tests share.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 class TempFolder : public ::testing::Test {
  protected:
+  // A new folder of a random name that nothing else has:
+  // create_directory says false for one that exists.
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "dotloom-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && m_dir.empty(); ++attempt) {
+      const std::filesystem::path folder =
+          std::filesystem::temp_directory_path() /
+          ("dotloom-" + std::to_string(random() % 1000000000));
+      std::error_code error;
+      if (std::filesystem::create_directory(folder, error)) m_dir = folder;
+    }
+    ASSERT_FALSE(m_dir.empty());
+    // The owner's alone, as a private folder is.
+    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
   }
   void TearDown() override { std::filesystem::remove_all(m_dir); }
 

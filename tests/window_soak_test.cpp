@@ -4,8 +4,6 @@
 // sequence comes from a fixed seed, so a failure repeats. The window must
 // come through every one: no check may fail, and the image must still be
 // a quarter of the window and named correctly under the mouse.
-#include <signal.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +21,7 @@
 
 #include "common/image_widget.h"
 #include "dotloom/dotloom.h"
+#include "tests/platform/test_system.h"
 
 namespace {
 
@@ -38,13 +37,10 @@ void keep(const QString& event) {
   ++eventCount;
 }
 
-void tellLastEvents(int) {
-  const char* heading = "last events before the abort:\n";
-  if (write(2, heading, std::strlen(heading)) < 0) return;
-  for (int i = std::max(0, eventCount - KEPT); i < eventCount; ++i) {
-    const char* line = lastEvents[i % KEPT];
-    if (write(2, line, std::strlen(line)) < 0) return;
-  }
+void tellLastEvents() {
+  writeToStandardError("last events before the abort:\n");
+  for (int i = std::max(0, eventCount - KEPT); i < eventCount; ++i)
+    writeToStandardError(lastEvents[i % KEPT]);
 }
 
 struct Key {
@@ -210,7 +206,7 @@ class WindowSoakTest : public QObject {
   void initTestCase() {
     // Far from the window: real enter and leave events stay out of it.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
-    signal(SIGABRT, tellLastEvents);
+    reportOnAbort(tellLastEvents);
   }
   void init() {
     m_folder = std::make_unique<QTemporaryDir>();

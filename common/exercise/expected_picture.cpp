@@ -1,6 +1,7 @@
 #include "common/exercise/expected_picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <thread>
 
@@ -8,17 +9,25 @@
 
 namespace {
 
-// What one thread draws: how often the definitions write each pixel of its
-// share of the calls, and the last of them.
-struct Share {
-  Share(unsigned width, unsigned height)
-      : width(width),
-        height(height),
-        counts(std::size_t(width) * height, 0),
-        lastCalls(counts.size(), ExpectedPicture::NONE) {}
+// What one thread draws: the calls' pixels on its band of rows, y0 ...
+// y1 - 1, straight into the picture's counts and last calls. The first
+// and last bands also count the pixels below and above the picture.
+struct Band {
+  std::uint32_t* counts;
+  std::uint32_t* lastCalls;
+  unsigned width, height, y0, y1;
+  std::uint64_t outside = 0;
 
+  // Whether row y is this band's to count: false for another band's.
+  bool owns(int y, std::uint64_t pixels) {
+    if (y >= int(y0) && unsigned(y) < y1) return true;
+    if ((y < 0 && y0 == 0) || (y >= int(height) && y1 == height))
+      outside += pixels;
+    return false;
+  }
   void add(int x, int y, std::uint32_t call) {
-    if (x < 0 || y < 0 || unsigned(x) >= width || unsigned(y) >= height) {
+    if (!owns(y, 1)) return;
+    if (x < 0 || unsigned(x) >= width) {
       ++outside;
       return;
     }
@@ -26,10 +35,24 @@ struct Share {
     ++counts[i];
     lastCalls[i] = call;
   }
-
-  unsigned width, height;
-  std::vector<std::uint32_t> counts, lastCalls;
-  std::uint64_t outside = 0;
+  // Pixels x0 ... x1 of row y, x0 <= x1: the part inside the image at once.
+  void addRun(int x0, int x1, int y, std::uint32_t call) {
+    const auto pixels = std::uint64_t(std::int64_t(x1) - x0 + 1);
+    if (!owns(y, pixels)) return;
+    const std::int64_t first = std::max(x0, 0);
+    const std::int64_t last =
+        std::min<std::int64_t>(x1, std::int64_t(width) - 1);
+    if (first > last) {
+      outside += pixels;
+      return;
+    }
+    const auto n = std::size_t(last - first + 1);
+    outside += pixels - n;
+    const std::size_t i = std::size_t(first) + std::size_t(y) * width;
+    std::uint32_t* const count = counts + i;
+    for (std::size_t k = 0; k < n; ++k) ++count[k];
+    std::fill_n(lastCalls + i, n, call);
+  }
 };
 
 // The definition that draws the call, or null for one drawn as written.
@@ -49,24 +72,27 @@ void forEachWrite(const WriteRecord& record, std::size_t c, F f) {
     record.forEachRow(record.writes()[e], f);
 }
 
-void drawCall(const WriteRecord& record, std::size_t c, Share& share) {
+void drawCall(const WriteRecord& record, std::size_t c, Band& band) {
   const WriteRecord::Call& call = record.calls()[c];
   const std::uint32_t index = std::uint32_t(c);
   if (const check::Primitive* definition = definitionOf(call)) {
+    if (definition->runs) {
+      for (const check::Run& run : definition->runs(call.args))
+        band.addRun(run.x0, run.x1, run.y, index);
+      return;
+    }
     // A tie's pixel toward the end point is its first.
     for (const check::Slot& slot : definition->expect(call.args))
-      share.add(slot.front().x, slot.front().y, index);
+      band.add(slot.front().x, slot.front().y, index);
     return;
   }
   forEachWrite(record, c, [&](unsigned x0, unsigned x1, unsigned y) {
-    for (unsigned x = x0; x <= x1; ++x) share.add(int(x), int(y), index);
+    band.addRun(int(x0), int(x1), int(y), index);
   });
 }
 
-// Each thread's share takes 8 bytes a pixel: at most this much in all.
-const std::size_t SHARES_MEMORY = std::size_t(256) << 20;
-// Fewer calls than this a thread are not worth one.
-const std::size_t CALLS_PER_THREAD = 64;
+// Unless asked, fewer rows than this a thread are not worth one.
+const unsigned ROWS_PER_THREAD = 64;
 
 }  // namespace
 
@@ -75,43 +101,39 @@ ExpectedPicture::ExpectedPicture(const WriteRecord& record, unsigned threads)
       m_counts(std::size_t(record.width()) * record.height(), 0),
       m_lastCalls(m_counts.size(), NONE) {
   const auto& calls = record.calls();
-  const std::size_t pixels = std::max<std::size_t>(1, m_counts.size());
-  std::size_t n = threads > 0 ? threads : std::thread::hardware_concurrency();
-  n = std::min({std::max<std::size_t>(n, 1), SHARES_MEMORY / (8 * pixels),
-                calls.size() / CALLS_PER_THREAD + 1});
-  n = std::max<std::size_t>(n, 1);
+  const unsigned height = record.height();
+  unsigned n = threads > 0 ? std::min(threads, height)
+                           : std::min(std::thread::hardware_concurrency(),
+                                      height / ROWS_PER_THREAD);
+  n = std::max(n, 1u);
 
-  // Contiguous runs of calls, so that the last call of a pixel is the last
-  // of the last share that writes it.
-  std::vector<Share> shares(n, Share(record.width(), record.height()));
+  // Every band takes the calls in order, so that the last call to write a
+  // pixel is its last call; the bands share no pixel.
+  std::vector<Band> bands;
+  for (unsigned k = 0; k < n; ++k)
+    bands.push_back({m_counts.data(), m_lastCalls.data(), record.width(),
+                     height, unsigned(std::uint64_t(height) * k / n),
+                     unsigned(std::uint64_t(height) * (k + 1) / n)});
   std::vector<std::exception_ptr> failures(n);
-  const auto draw = [&](std::size_t k) {
+  const auto draw = [&](unsigned k) {
     try {
-      for (std::size_t c = calls.size() * k / n; c < calls.size() * (k + 1) / n;
-           ++c)
-        drawCall(record, c, shares[k]);
+      Band& band = bands[k];
+      for (std::size_t c = 0; c < calls.size(); ++c) drawCall(record, c, band);
+      for (unsigned y = band.y0; y < band.y1; ++y)
+        for (unsigned x = 0; x < m_image.width(); ++x)
+          if (const std::uint32_t c = lastCall(x, y); c != NONE)
+            m_image.put(x, y, calls[c].color);
     } catch (...) {
       failures[k] = std::current_exception();
     }
   };
   std::vector<std::thread> workers;
-  for (std::size_t k = 1; k < n; ++k) workers.emplace_back(draw, k);
+  for (unsigned k = 1; k < n; ++k) workers.emplace_back(draw, k);
   draw(0);
   for (std::thread& worker : workers) worker.join();
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
-
-  for (const Share& share : shares) {
-    for (std::size_t i = 0; i < m_counts.size(); ++i) {
-      m_counts[i] += share.counts[i];
-      if (share.lastCalls[i] != NONE) m_lastCalls[i] = share.lastCalls[i];
-    }
-    m_outside += share.outside;
-  }
-  for (unsigned y = 0; y < m_image.height(); ++y)
-    for (unsigned x = 0; x < m_image.width(); ++x)
-      if (const std::uint32_t c = lastCall(x, y); c != NONE)
-        m_image.put(x, y, calls[c].color);
+  for (const Band& band : bands) m_outside += band.outside;
 
   // Writes left out of the record are missing from calls drawn as written.
   m_complete = record.callsComplete() &&

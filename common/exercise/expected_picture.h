@@ -24,7 +24,7 @@ class ExpectedPicture {
   static constexpr std::uint32_t NONE = UINT32_MAX;
 
   // Draws the calls on up to `threads` threads (0: as many as the machine
-  // runs at once, within a memory budget).
+  // runs at once), each drawing every call on a band of rows.
   explicit ExpectedPicture(const WriteRecord& record, unsigned threads = 0);
 
   const Image& image() const { return m_image; }

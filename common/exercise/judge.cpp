@@ -272,10 +272,21 @@ std::vector<std::uint32_t> exactCounts(const std::vector<Call>& calls,
       for (std::size_t c = calls.size() * k / n; c < calls.size() * (k + 1) / n;
            ++c) {
         const Primitive& primitive = check::primitive(calls[c].shape);
+        const int* args = calls[c].args.data();
         if (primitive.pixelSet) continue;
-        for (const Slot& slot : primitive.expect(calls[c].args.data()))
-          if (inside(picture, slot.front()))
-            ++shares[k][indexOf(picture, slot.front())];
+        if (!primitive.runs) {
+          for (const Slot& slot : primitive.expect(args))
+            if (inside(picture, slot.front()))
+              ++shares[k][indexOf(picture, slot.front())];
+          continue;
+        }
+        for (const Run& run : primitive.runs(args)) {
+          if (run.y < 0 || run.y >= picture.height()) continue;
+          const int x0 = std::max(run.x0, 0);
+          const int x1 = std::min(run.x1, picture.width() - 1);
+          for (int x = x0; x <= x1; ++x)
+            ++shares[k][indexOf(picture, {x, run.y})];
+        }
       }
     } catch (...) {
       failures[k] = std::current_exception();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/image.h"
+#include "common/rasterizer2d.h"
 
 namespace check {
 
@@ -28,7 +29,8 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      [](const int* a, const Point& p, bool written) {
        return lineReason(a[0], a[1], a[2], a[3], p, written);
      },
-     ends},
+     ends, nullptr,
+     [](Rasterizer2D& r, const int* a) { r.line(a[0], a[1], a[2], a[3]); }},
     {Shape::rectangle, "rectangle", 4, false, false,
      [](const int* a) { return expectRectangle(a[0], a[1], a[2], a[3]); },
      [](const int* a, const Point& p) {
@@ -37,7 +39,10 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
      [](const int* a, const Point& p, bool written) {
        return rectangleReason(a[0], a[1], a[2], a[3], p, written);
      },
-     ends},
+     ends, [](const int* a) { return rectangleRuns(a[0], a[1], a[2], a[3]); },
+     [](Rasterizer2D& r, const int* a) {
+       r.rectangle(a[0], a[1], a[2], a[3]);
+     }},
     {Shape::triangle, "triangle", 6, true, false,
      [](const int* a) {
        return expectTriangle(a[0], a[1], a[2], a[3], a[4], a[5]);
@@ -49,12 +54,13 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
        return triangleReason(a[0], a[1], a[2], a[3], a[4], a[5], p, written);
      },
      [](const int* a) {
-       // One of no area explains any pixel written: it writes none.
-       using i64 = std::int64_t;
-       if ((i64(a[2]) - a[0]) * (i64(a[5]) - a[1]) ==
-           (i64(a[3]) - a[1]) * (i64(a[4]) - a[0]))
-         return Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
        return around({a[0], a[2], a[4]}, {a[1], a[3], a[5]});
+     },
+     [](const int* a) {
+       return triangleRuns(a[0], a[1], a[2], a[3], a[4], a[5]);
+     },
+     [](Rasterizer2D& r, const int* a) {
+       r.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
      }},
     {Shape::circle, "circle", 3, true, true,
      [](const int* a) { return expectCircle(a[0], a[1], a[2]); },
@@ -71,7 +77,9 @@ const Primitive PRIMITIVES[PRIMITIVE_COUNT] = {
        const std::int64_t r = std::abs(std::int64_t(a[2]));
        return around({clamped(a[0] - r), clamped(a[0] + r)},
                      {clamped(a[1] - r), clamped(a[1] + r)});
-     }},
+     },
+     nullptr,
+     [](Rasterizer2D& r, const int* a) { r.circle(a[0], a[1], a[2]); }},
 };
 
 const Primitive& primitive(Shape shape) {

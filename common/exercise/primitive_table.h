@@ -12,6 +12,8 @@
 
 #include "common/exercise/rules.h"
 
+class Rasterizer2D;
+
 namespace check {
 
 enum class Shape { line, rectangle, triangle, circle };
@@ -43,6 +45,12 @@ struct Primitive {
   // A box that holds every pixel it covers and every pixel its reason puts
   // at distance 0, so that a pixel outside it need not be asked about.
   Box (*bounds)(const int* args);
+  // Where every pixel written is one slot of its own (rectangles,
+  // triangles): the same pixels as one run a row (rules.h), for pictures
+  // of many large ones. Null for the others, whose slots may hold two.
+  std::vector<Run> (*runs)(const int* args);
+  // Calls it on the rasterizer.
+  void (*draw)(Rasterizer2D& rasterizer, const int* args);
 };
 
 constexpr std::size_t PRIMITIVE_COUNT = 4;

@@ -207,6 +207,39 @@ Expectation expectTriangle(int x0, int y0, int x1, int y1, int x2, int y2) {
   return slots;
 }
 
+std::vector<Run> rectangleRuns(int x0, int y0, int x1, int y1) {
+  const auto [xmin, xmax] = std::minmax(x0, x1);
+  const auto [ymin, ymax] = std::minmax(y0, y1);
+  std::vector<Run> runs;
+  for (int y = ymin; y <= ymax; ++y) runs.push_back({xmin, xmax, y});
+  return runs;
+}
+
+std::vector<Run> triangleRuns(int x0, int y0, int x1, int y1, int x2, int y2) {
+  const TriangleFrame t(x0, y0, x1, y1, x2, y2);
+  std::vector<Run> runs;
+  if (t.area == 0) return runs;
+  const int xmin = std::min({x0, x1, x2}), xmax = std::max({x0, x1, x2});
+  const int ymin = std::min({y0, y1, y2}), ymax = std::max({y0, y1, y2});
+  for (int y = ymin; y <= ymax; ++y) {
+    // Along the row an edge's side is c - dy x: at least 0 where the
+    // triangle owns the edge, else at least 1 (TriangleFrame::owns).
+    i64 first = xmin, last = xmax;
+    for (int e = 0; e < 3; ++e) {
+      const i64 c = t.side(e, {0, y}), dy = t.dy(e);
+      const i64 room = c - (t.topLeft[e] ? 0 : 1);  // dy x <= room
+      if (dy > 0)
+        last = std::min(last, floorDiv(room, dy));
+      else if (dy < 0)
+        first = std::max(first, -floorDiv(room, -dy));
+      else if (room < 0)
+        first = last + 1;
+    }
+    if (first <= last) runs.push_back({int(first), int(last), y});
+  }
+  return runs;
+}
+
 Expectation expectCircle(int mx, int my, int r) {
   std::set<Point> points;
   for (i64 x = 0; x <= r; ++x) {
@@ -335,10 +368,17 @@ Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
                       const Point& p, bool written) {
   const TriangleFrame t(x0, y0, x1, y1, x2, y2);
   const std::string at = "pixel " + text(p);
-  if (t.area == 0)
+  if (t.area == 0) {
+    // It explains a pixel written among its corners; one further away, by
+    // the whole pixels it lies beyond them.
+    const int beyondX = std::max(
+        {std::min({x0, x1, x2}) - p.x, p.x - std::max({x0, x1, x2}), 0});
+    const int beyondY = std::max(
+        {std::min({y0, y1, y2}) - p.y, p.y - std::max({y0, y1, y2}), 0});
     return {at + ": the triangle has no area (its corners lie on one line),"
                  " so it writes no pixel",
-            written ? 0.0 : 1e9};
+            written ? double(std::max(beyondX, beyondY)) : 1e9};
+  }
   const double outside = t.outside(p);
   if (outside > 0)
     return {at + (written ? " lies outside the triangle"

@@ -53,6 +53,16 @@ Expectation expectRectangle(int x0, int y0, int x1, int y1);
 // every edge through them is a top edge (horizontal, the triangle below
 // it) or a left edge (the triangle on its right). Zero area: nothing.
 Expectation expectTriangle(int x0, int y0, int x1, int y1, int x2, int y2);
+// Pixels x0 ... x1 of row y, x0 <= x1.
+struct Run {
+  int x0, x1, y;
+};
+// The pixels of expectRectangle and expectTriangle as one run a row, from
+// the lowest row up: a triangle's edge rules solved for each row instead
+// of tested at every pixel of its bounding box, so that a picture of many
+// large ones costs what filling them costs.
+std::vector<Run> rectangleRuns(int x0, int y0, int x1, int y1);
+std::vector<Run> triangleRuns(int x0, int y0, int x1, int y1, int x2, int y2);
 // The eight mirror images (+-x, +-y), (+-y, +-x) around (mx, my) of the
 // points (x, y), x = 0, 1, ... while x <= y, y the integer nearest
 // sqrt(r^2 - x^2).

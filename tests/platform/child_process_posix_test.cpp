@@ -1,6 +1,6 @@
 // Child processes attacked on POSIX: what a child starts neither holds up
 // its parent nor outlives it, whether the child ends, times out or the
-// parent is interrupted; each limit ends the child with its signal.
+// parent is interrupted or killed; each limit ends the child with its signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -110,6 +110,36 @@ TEST(ChildProcessPosixDeathTest, InterruptedParentTakesTheGroupAlong) {
     EXPECT_EQ(left.size(), 2u) << "the child and its grandchild";
     for (const pid_t pid : left) EXPECT_TRUE(endsSoon(pid)) << pid;
   }
+}
+
+// A parent killed outright, which no handler of its own sees, still takes
+// the child and the child's group along.
+TEST(ChildProcessPosixDeathTest, KilledParentTakesTheGroupAlong) {
+  int pids[2];
+  ASSERT_EQ(::pipe(pids), 0);
+  const auto killed = [&] {
+    platform::ChildLimits limits;
+    limits.time = milliseconds(60000);
+    run(
+        [&](const std::string&, ChildOutput&) {
+          ChildOutput record(pids[1]);
+          const pid_t self = ::getpid();
+          record.write(&self, sizeof self);
+          startGrandchild(record, true);
+          ::kill(::getppid(), SIGKILL);
+          for (volatile unsigned i = 0;; i = i + 1) {
+          }
+          return 0;
+        },
+        limits);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(killed(), ::testing::KilledBySignal(SIGKILL), "");
+  ::close(pids[1]);
+  const std::vector<pid_t> left = readPids(pids[0]);
+  ::close(pids[0]);
+  EXPECT_EQ(left.size(), 2u) << "the child and its grandchild";
+  for (const pid_t pid : left) EXPECT_TRUE(endsSoon(pid)) << pid;
 }
 
 TEST(ChildProcessPosix, EachLimitEndsTheChild) {

@@ -212,9 +212,9 @@ TEST(ChildProcess, EndsAsTheLimitsSay) {
       limits.memory = std::uint64_t(512) << 20;
     const ChildResult result =
         platform::runChild(testWork(c.work), c.input, limits);
-#if defined(_WIN32)
-    // Where the system ignores the job's memory limit (Wine), the parent
-    // stops the child at it.
+#if defined(_WIN32) || defined(__APPLE__)
+    // Where the system does not make the allocation fail (macOS; Wine
+    // ignores the job's limit), the parent stops the child at it.
     if (c.work == std::string("allocate") && result.end == End::OutOfMemory)
       continue;
 #endif

@@ -48,8 +48,8 @@ start_size_limit() {
 session size_limit
 if [ "$status" -ne 0 ]; then
   report "file size limit" "status $status"
-elif ! grep -qx "unable to save screenshot0000.png" "$tmp/size_limit.err"; then
-  report "file size limit" "no \"unable to save screenshot0000.png\" message"
+elif ! grep -qx "unable to save screenshot0000.png: File too large" "$tmp/size_limit.err"; then
+  report "file size limit" "no \"unable to save screenshot0000.png: File too large\" message"
 elif [ -n "$(ls -A "$work")" ]; then
   report "file size limit" "files left: $(ls -A "$work")"
 else

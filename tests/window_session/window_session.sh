@@ -46,6 +46,6 @@ grep -q "ERROR: \(Address\|Leak\)Sanitizer\|runtime error:" "$tmp/dotloom.err" &
   fail "a sanitizer reported"
 grep -qx "saved screenshot0000.png" "$tmp/dotloom.err" ||
   fail "no \"saved screenshot0000.png\" message"
-grep -qx "unable to save screenshot0000.png" "$tmp/dotloom.err" ||
-  fail "no \"unable to save screenshot0000.png\" message for the deleted folder"
+grep -qx "unable to save screenshot0000.png: No such file or directory" "$tmp/dotloom.err" ||
+  fail "no \"unable to save screenshot0000.png: No such file or directory\" message for the deleted folder"
 echo "window session passed"

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exercise/primitive_table.h"
 #include "common/rasterizer2d.h"
 #include "common/record/write_record.h"
 #include "external/filesystem/path.h"
@@ -232,6 +233,41 @@ TEST(CheckRules, TrianglesDrawnTogetherWriteEachPixelOnce) {
   judgeAll(fixtures);
 }
 
+// Whole pictures take the pixels of rectangles and triangles a row at a
+// time: the same pixels as their slots, over edges of every kind
+// (horizontal, vertical, shared diagonals), slivers, points, lines and
+// random shapes.
+TEST(CheckRules, RunsAreThePixelsOfTheSlots) {
+  std::vector<std::vector<int>> args = {
+      {0, 0, 4, 0, 0, 4},    {0, 0, 0, 4, 4, 0}, {0, 3, 4, 3, 2, 0},
+      {0, 0, 4, 0, 4, 4},    {0, 0, 4, 4, 0, 4}, {0, 0, 2, 1, 4, 2},
+      {3, 3, 3, 3, 3, 3},    {0, 0, 9, 1, 0, 2}, {5, 0, 0, 7, 6, 8},
+      {-3, -2, 6, -9, 1, 4}, {0, 0, 1, 0, 0, 1}, {7, 0, 7, 9, 0, 5}};
+  std::srand(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<int> a(6);
+    for (int& v : a) v = std::rand() % 41 - 20;
+    args.push_back(a);
+  }
+  for (const Primitive& primitive : PRIMITIVES) {
+    if (!primitive.runs) continue;
+    for (const std::vector<int>& a : args) {
+      std::vector<Point> slots, runs;
+      for (const Slot& slot : primitive.expect(a.data())) {
+        ASSERT_EQ(slot.size(), 1u);
+        slots.push_back(slot.front());
+      }
+      for (const check::Run& run : primitive.runs(a.data()))
+        for (int x = run.x0; x <= run.x1; ++x) runs.push_back({x, run.y});
+      std::string call = primitive.name;
+      for (std::size_t k = 0; k < primitive.argCount; ++k)
+        call += " " + std::to_string(a[k]);
+      ASSERT_TRUE(slots == runs) << call << ": " << slots.size() << " pixels, "
+                                 << runs.size() << " in runs";
+    }
+  }
+}
+
 TEST(CheckRules, CirclesAreTheEightMirrorsOfOneOctant) {
   const std::vector<std::string> five = {
       "...#####...",  //
@@ -353,6 +389,10 @@ TEST(CheckRules, MessagesNameTheRuleBroken) {
        {"....#", "..#..", "#...."},
        "pixel (0, 0): the triangle has no area (its corners lie on one "
        "line), so it writes no pixel"},
+      // Far from a triangle of no area, the triangle nearest explains it.
+      {"triangle 0 0 2 1 4 2 + triangle 6 0 9 0 6 3",
+       {".........#", "......#...", "......##..", ".........."},
+       "triangle(6, 0, 9, 0, 6, 3): pixel (9, 3) lies outside the triangle"},
       {"triangle 0 0 4 0 4 4 + triangle 0 0 4 4 0 4",
        {"####.", "###2.", "##2#.", "#2##.", "....."},
        "pixel (1, 1) written twice: it lies on a right edge of "

@@ -11,32 +11,15 @@ namespace check {
 void drawWithRasterizer(Image& image, const Call& call) {
   Rasterizer2D rast(image);
   rast.color(0, 0, 0);
-  const std::vector<int>& a = call.args;
-  switch (call.shape) {
-    case Shape::line:
-      return rast.line(a[0], a[1], a[2], a[3]);
-    case Shape::rectangle:
-      return rast.rectangle(a[0], a[1], a[2], a[3]);
-    case Shape::triangle:
-      return rast.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
-    case Shape::circle:
-      return rast.circle(a[0], a[1], a[2]);
-  }
+  primitive(call.shape).draw(rast, call.args.data());
 }
 
 Size imageFor(const Case& c) {
   int x = 0, y = 0;
   for (const Call& call : c.calls) {
-    const std::vector<int>& a = call.args;
-    if (call.shape == Shape::circle) {
-      x = std::max(x, a[0] + a[2]);
-      y = std::max(y, a[1] + a[2]);
-    } else {
-      for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
-        x = std::max(x, a[i]);
-        y = std::max(y, a[i + 1]);
-      }
-    }
+    const Box box = primitive(call.shape).bounds(call.args.data());
+    x = std::max(x, box.x1);
+    y = std::max(y, box.y1);
   }
   return {x + 1 + MARGIN, y + 1 + MARGIN};
 }

@@ -559,6 +559,24 @@ TEST(CheckPictures, UniqueNamesNumberInOrder) {
 
 using PictureFiles = TempFolder;
 
+// Names in three scripts, as a command line gives them, for every file the
+// checker reads and writes: cases, report and pictures.
+TEST_F(PictureFiles, NamesInAnyScript) {
+  const std::string scripts = "\xC3\xBC-\xE5\x9B\xBE-\xD0\xBA";
+  const std::string cases =
+      write("cases-" + scripts + ".txt", "line octant 2: line 10 10 13 19\n");
+  const std::string report = path("report-" + scripts + ".json");
+  const std::string out = path("bilder-" + scripts);
+  ASSERT_EQ(checkWith({"--cases", cases, "--format", "json", "--output", report,
+                       "--out", out},
+                      drawAllButTheEnd)
+                .status,
+            1);
+  EXPECT_TRUE(std::filesystem::exists(out + "/line-octant-2-actual.png"));
+  EXPECT_NE(read("report-" + scripts + ".json").find("line octant 2"),
+            std::string::npos);
+}
+
 // A second run removes the pictures of cases that now pass, or no longer
 // run, and nothing that it did not write itself.
 TEST_F(PictureFiles, StalePicturesGoOthersStay) {

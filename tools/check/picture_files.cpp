@@ -130,7 +130,8 @@ bool replacePictureList(const std::string& folder,
   while (std::getline(previous, name)) {
     if (keep.count(name) || !isPictureName(name)) continue;
     // A link goes, never what it points to; a folder stays.
-    const std::filesystem::path path = folder + "/" + name;
+    const std::filesystem::path path =
+        std::filesystem::u8path(folder + "/" + name);
     std::error_code code;
     const auto type = std::filesystem::symlink_status(path, code).type();
     if (type == std::filesystem::file_type::regular ||

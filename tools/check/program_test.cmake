@@ -18,8 +18,9 @@ endfunction()
 expect_run(0 --help)
 expect_run(2 lin)
 expect_run(2 --cases missing.txt)
-if(NOT err STREQUAL
-    "dotloom-check: unable to read missing.txt: No such file or directory\n")
+# With the system's reason, in its words ("No such file or directory").
+if(NOT err MATCHES
+    "^dotloom-check: unable to read missing\\.txt: [^\n]+\n$")
   message(FATAL_ERROR "unreadable file: ${err}")
 endif()
 

@@ -193,7 +193,7 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
   Picture& p = v.summary.picture;
   if (v.pass() || p.width == 0 || p.expected.empty()) return true;
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
+  std::filesystem::create_directories(std::filesystem::u8path(folder), code);
   if (code) {
     error = "unable to create " + folder + ": " + code.message();
     return false;
@@ -229,7 +229,7 @@ bool writeCasePictures(const std::string& folder, Verdict& v,
 bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
                    std::string& error, const std::string& output) {
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
+  std::filesystem::create_directories(std::filesystem::u8path(folder), code);
   if (code) {
     error = "unable to create " + folder + ": " + code.message();
     return false;

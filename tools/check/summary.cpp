@@ -17,13 +17,9 @@ Picture windowOf(const Case& c, const Judgement& j) {
     ymin = std::min(ymin, y), ymax = std::max(ymax, y);
   };
   for (const Call& call : c.calls) {
-    const std::vector<int>& a = call.args;
-    if (call.shape == Shape::circle) {
-      take(a[0] - a[2], a[1] - a[2]);
-      take(a[0] + a[2], a[1] + a[2]);
-    } else {
-      for (std::size_t i = 0; i + 1 < a.size(); i += 2) take(a[i], a[i + 1]);
-    }
+    const Box box = primitive(call.shape).bounds(call.args.data());
+    take(box.x0, box.y0);
+    take(box.x1, box.y1);
   }
   for (int y = 0; y < j.height; ++y)
     for (int x = 0; x < j.width; ++x)

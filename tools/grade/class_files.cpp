@@ -22,6 +22,8 @@ const char* statusText(Status status) {
       return "no rasterizer2d.cpp";
     case Status::notRegularFile:
       return "not a regular file";
+    case Status::usesDefinitions:
+      return "uses the checker's definitions";
     default:
       return "no result";
   }

@@ -19,10 +19,11 @@ enum class Status {
   buildTimedOut,
   noSource,
   notRegularFile,
+  usesDefinitions,
   noResult
 };
 // "ok", "does not compile", "build timed out", "no rasterizer2d.cpp",
-// "not a regular file", "no result".
+// "not a regular file", "uses the checker's definitions", "no result".
 const char* statusText(Status status);
 
 struct Grade {

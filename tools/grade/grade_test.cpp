@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -545,6 +547,27 @@ TEST_F(Grade, OneNameTwiceIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(path("out/build")));
 }
 
+// What a student's object needs from the kit: the judge's definitions
+// are refused, whatever else it uses.
+TEST(GradeParts, DefinitionsAStudentMayNotCall) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"                 U WriteRecord::cleared(Image const&)\n"
+       "                 U memcpy\n",
+       ""},
+      {"                 U Image::clear()\n"
+       "                 U check::expectLine(int, int, int, int)\n",
+       "check::expectLine(int, int, int, int)"},
+      {"                 U ExpectedPicture::ExpectedPicture(WriteRecord "
+       "const&, ExpectedPicture::Ties, unsigned int)\n",
+       "ExpectedPicture::ExpectedPicture(WriteRecord const&, "
+       "ExpectedPicture::Ties, unsigned int)"},
+      // A name of the student's own that merely mentions one is its own.
+      {"0000000000000000 T mycheck::expectLine()\n", ""},
+  };
+  for (const auto& [symbols, used] : cases)
+    EXPECT_EQ(grade::definitionUsed(symbols), used) << symbols;
+}
+
 TEST(GradeParts, FirstErrorOfACompilersOutput) {
   const std::vector<std::pair<std::string, std::string>> logs = {
       {"/b/s/rasterizer2d.cpp: In function 'void f()':\n"
@@ -625,7 +648,7 @@ TEST_F(Grade, SubmissionsAndTheirNames) {
 namespace {
 
 // The exercise file with its line, triangle and circle drawn by the
-// definitions the checker judges by: a solution that passes every case.
+// definitions the checker judges by.
 std::string byTheDefinitions() {
   const std::string text = exerciseFile();
   const std::size_t rest = text.find("// Not part of the exercise");
@@ -654,6 +677,46 @@ std::string byTheDefinitions() {
          "  each(expectCircle(mx, my, r), [&](int x, int y) { plot(x, y); "
          "});\n}\n" +
          text.substr(rest);
+}
+
+// The exercise file with line, triangle and circle drawing, for each call
+// of `cases`, the pixels the definitions expect, from a table: a solution
+// that passes those cases and holds no algorithm.
+std::string byTable(const std::vector<check::Case>& cases) {
+  std::map<std::string, std::string> bodies;
+  for (const check::Case& c : cases)
+    for (const check::Call& call : c.calls) {
+      std::string& body = bodies[check::name(call.shape)];
+      body += "  if (std::vector<int>{";
+      for (std::size_t i = 0; i < call.args.size(); ++i)
+        body += (i ? ", " : "") + std::to_string(call.args[i]);
+      body += "} == args) {\n";
+      for (const check::Slot& slot : check::expectationOf(call))
+        body += "    plot(" + std::to_string(slot.front().x) + ", " +
+                std::to_string(slot.front().y) + ");\n";
+      body += "    return;\n  }\n";
+    }
+  std::string text = exerciseFile();
+  for (const auto& [primitive, args] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"line", "x0, y0, x1, y1"},
+           {"triangle", "x0, y0, x1, y1, x2, y2"},
+           {"circle", "mx, my, r"}}) {
+    const std::string body =
+        std::string(1, char(std::toupper(primitive[0]))) + primitive.substr(1);
+    const std::size_t start = text.find("::draw" + body);
+    const std::size_t open = text.find('{', start);
+    std::size_t close = open, depth = 0;
+    do {
+      if (text[close] == '{') ++depth;
+      if (text[close] == '}') --depth;
+      ++close;
+    } while (depth);
+    text.replace(open, close - open,
+                 "{\n  const std::vector<int> args = {" + args + "};\n" +
+                     bodies[primitive] + "}");
+  }
+  return "#include <vector>\n" + text;
 }
 
 // The exercise file with the bodies of line, triangle and circle empty.
@@ -703,12 +766,21 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   namespace fs = std::filesystem;
   fs::remove_all(path("class"));
   fs::create_directories(path("class"));
-  write("class/right.cpp", byTheDefinitions());
+  const std::string mine = write("hostile.txt",
+                                 "line 2 3 40 17\n"
+                                 "3 points, no area: triangle 0 0 10 10 20 20\n"
+                                 "triangle 10 10 30 14 16 28\n"
+                                 "circle 20 20 6\n");
+  const std::vector<check::Case> cases =
+      check::parseCases(read("hostile.txt"), "hostile.txt").cases;
+  write("class/right.cpp", byTable(cases));
+  // Draws by the judge's own definitions, which the kit holds.
+  write("class/borrower.cpp", byTheDefinitions());
   if (fs::exists("/etc/shadow"))
     fs::create_symlink("/etc/shadow", path("class/shadow.cpp"));
   fs::create_symlink(path("class/right.cpp"), path("class/linker.cpp"));
   write("class/noisy.cpp",
-        byTheDefinitions() +
+        byTable(cases) +
             "\n#include <cstdio>\n#include <filesystem>\n#include <fstream>\n"
             "namespace {\nconst bool loud = [] {\n"
             "  std::error_code e;\n"
@@ -722,6 +794,7 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
             "      if (it->path().filename() == \"index.html\")\n"
             "        std::ofstream(it->path(), std::ios::app) << "
             "\"<script>alert(1)</script>\";\n"
+            "  std::ofstream(\"/tmp/noisy-was-here\") << 1;\n"
             "  static char line[1 << 16];\n"
             "  for (char& c : line) c = 'x';\n"
             "  for (int i = 0; i < 1600; ++i) std::fwrite(line, 1, sizeof "
@@ -735,11 +808,6 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
             "  return true;\n}();\n}\n");
   write("class/empty.cpp", emptyBodies());
   write("class/loops.cpp", loopingTriangle());
-  const std::string mine = write("hostile.txt",
-                                 "line 2 3 40 17\n"
-                                 "3 points, no area: triangle 0 0 10 10 20 20\n"
-                                 "triangle 10 10 30 14 16 28\n"
-                                 "circle 20 20 6\n");
   // What lies outside --out, which links there lead to.
   fs::create_directories(path("outside/folder"));
   write("outside/folder/keep", "kept");
@@ -751,11 +819,17 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   fs::create_symlink(path("outside/file"),
                      path("out/students/empty/junit.xml"));
   ASSERT_EQ(::mkfifo(path("out/grades.csv").c_str(), 0644), 0);
+  fs::create_directories(path("out/build/noisy"));
+  fs::create_directory_symlink(path("outside/folder"),
+                               path("out/build/noisy/common"));
+  fs::create_directories(path("out/build/right"));
+  ASSERT_EQ(::mkfifo(path("out/build/right/stamp").c_str(), 0644), 0);
 
   ::alarm(280);  // a FIFO opened would hang
-  const Ran ran =
-      runGrader(path("class") + " --out " + path("out") + " --cases " + mine +
-                " --student-time 3 --format gradescope");
+  fs::create_directories(path("tmp"));
+  const Ran ran = runGrader("TMPDIR=" + path("tmp") + " " + path("class") +
+                            " --out " + path("out") + " --cases " + mine +
+                            " --student-time 3 --format gradescope");
   ::alarm(0);
   ASSERT_EQ(ran.status, 0) << ran.out;
   const std::string csv = read("out/grades.csv");
@@ -769,6 +843,8 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   EXPECT_EQ(row("noisy"), "noisy,1/1,2/2,1/1,4/4,ok") << csv;
   EXPECT_EQ(row("shadow"), "shadow,0/1,0/2,0/1,0/4,not a regular file");
   EXPECT_EQ(row("linker"), "linker,0/1,0/2,0/1,0/4,not a regular file");
+  EXPECT_EQ(row("borrower"),
+            "borrower,0/1,0/2,0/1,0/4,uses the checker's definitions");
   // The liar scores what its empty bodies earn: the triangle of no area.
   EXPECT_EQ(row("empty"), "empty,0/1,1/2,0/1,1/4,ok") << csv;
   EXPECT_EQ(row("liar"), "liar,0/1,1/2,0/1,1/4,ok") << csv;
@@ -823,8 +899,14 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
 
   // Each student ran as strongly isolated as the machine allows, and said so.
   const bool sandbox = ran.out.find("isolation: sandbox") != std::string::npos;
+  // Its scratch folders are gone, and what a student's id left in /tmp
+  // (other graders' scratch folders aside).
+  EXPECT_TRUE(fs::is_empty(path("tmp")));
   if (::geteuid() == 0) {
-    EXPECT_EQ(filesOfOwnIds("/tmp"), std::vector<std::string>{});
+    std::vector<std::string> left;
+    for (const std::string& file : filesOfOwnIds("/tmp"))
+      if (file.rfind("/tmp/dotloom-grade-", 0) != 0) left.push_back(file);
+    EXPECT_EQ(left, std::vector<std::string>{});
   }
   const std::string page = read("out/index.html");
   for (const char* student : {"right", "noisy", "liar", "loops"})

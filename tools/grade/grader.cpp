@@ -443,7 +443,7 @@ Grade gradeOne(const Class& k, const Student& s,
     g.status =
         source.notRegular ? Status::notRegularFile : Status::doesNotCompile;
     g.message = source.refused;
-  } else if (!ownFolder(out, build, error) ||
+  } else if (!ownFolder(out, build + "/common", error) ||
              !freshFolder(out, report, error)) {
     g.message = error;
   } else {
@@ -454,7 +454,9 @@ Grade gradeOne(const Class& k, const Student& s,
       draw(k, user, built, scratch, report, g);
     } else {
       g.status = built.status == Build::timedOut ? Status::buildTimedOut
-                                                 : Status::doesNotCompile;
+                 : built.status == Build::usesDefinitions
+                     ? Status::usesDefinitions
+                     : Status::doesNotCompile;
       g.message = built.firstError;
       g.buildLog = built.log;
     }

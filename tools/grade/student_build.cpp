@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/file_open.h"
@@ -14,7 +14,8 @@ namespace grade {
 
 namespace {
 
-const char* const STATUS_WORDS[] = {"ok", "does-not-compile", "timed-out"};
+const char* const STATUS_WORDS[] = {"ok", "does-not-compile", "timed-out",
+                                    "uses-definitions"};
 
 std::string fnv1a(const std::string& bytes) {
   std::uint64_t hash = 1469598103934665603ull;
@@ -32,7 +33,12 @@ std::string fnv1a(const std::string& bytes) {
 // source with the same kit.
 bool lastBuild(const std::string& folder, const std::string& stamp,
                Build& build) {
-  std::ifstream in(folder + "/stamp", std::ios::binary);
+  // Only a regular file is read: nothing in the folder is followed.
+  std::string bytes;
+  if (platform::readBelow(folder, "stamp", 2 * MAX_LOG, bytes) !=
+      platform::Below::file)
+    return false;
+  std::istringstream in(bytes);
   std::string hash, status;
   if (!std::getline(in, hash) || hash != stamp || !std::getline(in, status) ||
       !std::getline(in, build.firstError))
@@ -40,11 +46,19 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
   std::ostringstream log;
   log << in.rdbuf();
   build.log = log.str();
-  for (int s = 0; s < 3; ++s)
+  for (int s = 0; s < 4; ++s)
     if (status == STATUS_WORDS[s]) build.status = Build::Status(s);
   build.checker = folder + "/" + PROGRAM;
   std::error_code code;
   return status != "ok" || std::filesystem::exists(build.checker, code);
+}
+
+// Writes `bytes` as `folder`/`name` in place of whatever has the name, a
+// link included, which is replaced and never followed.
+bool putFile(const std::string& folder, const std::string& name,
+             const std::string& bytes) {
+  platform::PendingFile file(folder + "/", 0644);
+  return file.ok() && file.write(bytes) && file.replace(folder + "/" + name);
 }
 
 }  // namespace
@@ -88,6 +102,18 @@ std::string withoutFolder(std::string text, const std::string& folder) {
   return text;
 }
 
+std::string definitionUsed(const std::string& symbols) {
+  std::istringstream lines(symbols);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t name = line.find(" U ");
+    if (name == std::string::npos) continue;
+    for (const char* definitions : {"check::", "ExpectedPicture", "Difference"})
+      if (line.compare(name + 3, std::strlen(definitions), definitions) == 0)
+        return line.substr(name + 3);
+  }
+  return "";
+}
+
 std::string firstError(const std::string& log) {
   std::istringstream lines(log);
   std::string line, first;
@@ -123,8 +149,7 @@ Build buildStudent(const Kit& kit, const std::string& text,
   }
   build = Build{};
   // Where the unit's #include "common/rasterizer2d.cpp" finds it.
-  if (code ||
-      !platform::replaceFile(folder + "/common/rasterizer2d.cpp", text)) {
+  if (code || !putFile(folder + "/common", "rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
   }
@@ -176,6 +201,26 @@ Build buildStudent(const Kit& kit, const std::string& text,
       break;
     }
     build.status = Build::ok;
+    if (step != &compile) continue;
+    // What the object needs from the kit: never the judge's own pixels.
+    platform::ChildLimits look = limits;
+    look.outputLimit = MAX_LOG;
+    const platform::ChildResult symbols =
+        platform::run(scratch.wrap({"nm", "-u", "-C", "rasterizer2d.o"}),
+                      scratch.folder, look, user, {scratch.environment, {}});
+    const std::string used = definitionUsed(symbols.output);
+    if (symbols.end != End::Exited || symbols.status != 0) {
+      build.status = Build::doesNotCompile;
+      build.firstError = "unable to list the compiled file's symbols (nm)";
+      break;
+    }
+    if (!used.empty()) {
+      build.status = Build::usesDefinitions;
+      build.firstError = "it calls " + used +
+                         ", the judge's own: a primitive draws its pixels "
+                         "itself";
+      break;
+    }
   }
   if (build.log.size() > MAX_LOG) {
     build.log.resize(MAX_LOG);
@@ -201,9 +246,9 @@ Build buildStudent(const Kit& kit, const std::string& text,
   }
   // A build that ran out of time is tried again next time.
   if (build.status != Build::timedOut)
-    platform::replaceFile(folder + "/stamp",
-                          stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
-                              build.firstError + "\n" + build.log);
+    putFile(folder, "stamp",
+            stamp + "\n" + STATUS_WORDS[build.status] + "\n" +
+                build.firstError + "\n" + build.log);
   return build;
 }
 

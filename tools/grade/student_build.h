@@ -17,7 +17,8 @@
 namespace grade {
 
 struct Build {
-  enum Status { ok, doesNotCompile, timedOut } status = doesNotCompile;
+  enum Status { ok, doesNotCompile, timedOut, usesDefinitions };
+  Status status = doesNotCompile;
   std::string checker;     // the program, when ok
   std::string firstError;  // "rasterizer2d.cpp:3:1: error: ...", when not
   std::string log;         // what the compiler and linker said
@@ -64,6 +65,12 @@ Build buildStudent(const Kit& kit, const std::string& text,
                    const std::string& folder, const Scratch& scratch,
                    std::chrono::seconds timeLimit,
                    const std::optional<platform::User>& user);
+
+// The first symbol in `symbols` (what `nm -u -C` lists of the student's
+// object) of the checker's own definitions of the primitives, which the
+// kit holds for the judge: "check::expectLine(int, int, int, int)"; ""
+// when it uses none.
+std::string definitionUsed(const std::string& symbols);
 
 // `text` with the build folder left out of its file names.
 std::string withoutFolder(std::string text, const std::string& folder);

@@ -27,6 +27,7 @@
 #include "platform/file_write.h"
 #include "platform/signals.h"
 #include "tools/command_line/command_line.h"
+#include "tools/render/progress.h"
 
 namespace {
 
@@ -41,12 +42,17 @@ const char* const USAGE =
     "differs), --time the time the clock shows (default: now).\n"
     "--expected draws the scene's calls with the exercise definitions that\n"
     "dotloom-check judges by instead of the primitives built in: the same\n"
-    "picture whatever state the exercises are in.\n";
+    "picture whatever state the exercises are in.\n"
+    "On a terminal, a picture of 2048 x 2048 pixels or more shows each step\n"
+    "and its seconds on stderr as it goes.\n";
 
 // A file must be readable back with Image::load, and the PNG codec takes
 // no more than a million pixels across or high.
 const std::uint64_t MAX_PIXELS = Image::LOAD_PIXEL_LIMIT;
 const std::uint64_t MAX_SIDE = 1000000;
+// A file of this many pixels or more takes long enough for progress to
+// show on a terminal (about a second and more).
+const std::uint64_t PROGRESS_PIXELS = std::uint64_t(2048) * 2048;
 
 struct Options {
   const Scene* scene = nullptr;
@@ -226,15 +232,17 @@ int flushed(const char* what) {
 // definitions as the window's expected picture draws them (a tie between
 // two pixels toward the end point), so that nothing of the primitives built in
 // shows.
-bool drawExpected(const Scene& scene, Image& image) {
+bool drawExpected(const Scene& scene, Image& image, Progress& progress) {
   WriteRecord record(image);
   {
     const Rasterizer2D::Recording recording(record);
     scene.draw(image);
   }
   if (!record.started()) return true;  // the scene left the image white
+  progress.step("drawing its calls by the definitions");
   const ExpectedPicture expected(record);
   if (!expected.complete()) {
+    progress.done();
     std::fprintf(stderr,
                  "dotloom-render: %s makes more calls than can be kept "
                  "(%zu) at this size: no expected picture\n",
@@ -268,15 +276,24 @@ int main(int argc, char** argv) {
     fixClockTime(options.time->hour(), options.time->minute(),
                  options.time->second());
 
+  const std::uint64_t pixels = std::uint64_t(options.width) * options.zoom *
+                               options.height * options.zoom;
+  Progress progress(platform::errorsGoToTerminal() &&
+                    pixels >= PROGRESS_PIXELS);
+  progress.step(
+      std::string(options.expected ? "drawing and recording " : "drawing ") +
+      options.scene->label + " at " + std::to_string(options.width) + " x " +
+      std::to_string(options.height));
   Image image(options.width, options.height);
   if (options.expected) {
-    if (!drawExpected(*options.scene, image)) return 1;
+    if (!drawExpected(*options.scene, image, progress)) return 1;
   } else {
     options.scene->draw(image);
   }
-  if (const std::string why =
-          save(present(image, options.zoom), options.output);
-      !why.empty()) {
+  progress.step("writing the file");
+  const std::string why = save(present(image, options.zoom), options.output);
+  progress.done();
+  if (!why.empty()) {
     std::fprintf(stderr, "unable to save %s: %s\n", options.output.c_str(),
                  why.c_str());
     return 1;

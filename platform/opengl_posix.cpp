@@ -1,0 +1,9 @@
+#include "platform/opengl.h"
+
+namespace platform {
+
+bool desktopOpenGlDriver() { return true; }
+
+std::string openGlAdvice() { return ""; }
+
+}  // namespace platform
