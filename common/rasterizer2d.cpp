@@ -1,8 +1,6 @@
 // The primitives: the exercise. Each writes its pixels with plot(x, y),
-// or a whole row with span(x0, x1, y); common/exercise/primitives.h,
-// the list of the primitives, says what each must draw. These bodies are
-// the starting points. A new primitive is an entry in that list and its
-// body here.
+// or a whole row with span(x0, x1, y); common/exercise/rules.h says what
+// each must draw. These bodies are the starting points.
 #include "common/rasterizer2d.h"
 
 #include <algorithm>
@@ -60,28 +58,4 @@ void Rasterizer2D::drawCircle(int mx, int my, int r) {
     }
     plot(mx + x, my + y);
   }
-}
-
-// Not part of the exercise: the colour and the orientation predicate.
-
-Rasterizer2D::Rasterizer2D(Image& image)
-    : m_image(image), m_color{0, 0, 0, 255} {}
-
-namespace {
-
-// Out-of-range intensities (and NaN) are pinned to [0, 1] so that the
-// conversion to a byte is always defined.
-std::uint8_t channel(float value) {
-  const float v = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-  return std::uint8_t(255.0f * v);
-}
-
-}  // namespace
-
-void Rasterizer2D::color(float r, float g, float b) {
-  m_color = {channel(r), channel(g), channel(b), 255};
-}
-
-float orient2d(float ax, float ay, float bx, float by, float cx, float cy) {
-  return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }

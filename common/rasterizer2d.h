@@ -1,32 +1,27 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "common/image.h"
-#include "common/record/pixel_log.h"
-
-class WriteRecord;
+#include "common/record/write_record.h"
 
 // Draws 2D primitives into an image in one current colour. Nothing is
 // clipped: every pixel a primitive touches must lie inside the image.
 //
-// The primitives are the exercise. They are listed, with what a correct
-// one draws, in common/exercise/primitives.h: line(x0, y0, x1, y1),
+// The primitives are the exercise: line(x0, y0, x1, y1),
 // rectangle(x0, y0, x1, y1), triangle(x0, y0, x1, y1, x2, y2) and
 // circle(mx, my, r), all ints. Each one's body is in
 // common/rasterizer2d.cpp (drawLine for line, and so on); it writes its
-// pixels with plot(x, y), or a row at once with span(x0, x1, y). The bodies
-// shipped are the starting points: a first-octant line, a triangle filled
-// as its bounding box, one octant of a circle. Completing them is the
-// exercise, and dotloom-check judges them against those definitions.
+// pixels with plot(x, y), or a row at once with span(x0, x1, y). The
+// bodies shipped are the starting points: a first-octant line, a triangle
+// filled as its bounding box, one octant of a circle.
 //
-// A new primitive is an entry in that list and its body in
-// common/rasterizer2d.cpp: the list declares both here and defines the
-// member in common/record/recording.cpp, which names each call to the
-// record of the window and of dotloom-check and runs the body. The window
-// replays it and shows it in the expected picture as it was written; to
-// be judged it needs a definition in dotloom-check as well
-// (docs/learning.md, "A primitive of your own").
+// While a record is in use (Recording), each primitive names its call to
+// it as code calls it, "line" with its arguments, and plot and span hand
+// it their writes. A new primitive is a member below that does the same,
+// and its body in common/rasterizer2d.cpp (docs/learning.md, "A primitive
+// of your own").
 class Rasterizer2D {
  public:
   explicit Rasterizer2D(Image& image);
@@ -35,16 +30,46 @@ class Rasterizer2D {
   // Intensities in [0, 1]; each channel is 255 * value, truncated.
   void color(float r, float g, float b);
 
-  // The primitives of the list: void line(int x0, int y0, int x1, int y1)
-  // and the others.
-#define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
-  void name parameters;
-#include "common/exercise/primitives.h"
+  // Each primitive names its call to the record in use and runs its body.
+  // What a correct one draws, as dotloom-check judges it
+  // (common/exercise/rules.h):
+
+  // From (x0, y0) to (x1, y1), in any direction: both end points are
+  // written, and exactly one pixel for each coordinate along the major axis
+  // (x when |x1 - x0| >= |y1 - y0|, else y), its other coordinate the
+  // integer nearest the ideal line there (either one on a tie).
+  void line(int x0, int y0, int x1, int y1) {
+    const Call call(*this, __func__, {x0, y0, x1, y1});
+    drawLine(x0, y0, x1, y1);
+  }
+  // Every pixel with x between x0 and x1 and y between y0 and y1, both
+  // corners included, each written once.
+  void rectangle(int x0, int y0, int x1, int y1) {
+    const Call call(*this, __func__, {x0, y0, x1, y1});
+    drawRectangle(x0, y0, x1, y1);
+  }
+  // In either winding, every pixel (x, y) whose point lies inside the
+  // triangle, exactly once, and of those on its boundary the ones on a top
+  // or left edge only (the top-left rule: a top edge is horizontal with the
+  // triangle below it, a left edge has the triangle on its right, a vertex
+  // counts when both of its edges do). A triangle of zero area writes
+  // nothing; two that share an edge write their union once.
+  void triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
+    const Call call(*this, __func__, {x0, y0, x1, y1, x2, y2});
+    drawTriangle(x0, y0, x1, y1, x2, y2);
+  }
+  // All eight octants around (mx, my): the mirror images (+-x, +-y) and
+  // (+-y, +-x) of the points (x, y) for x = 0, 1, 2, ... while x <= y,
+  // where y is the integer nearest sqrt(r * r - x * x). r = 0 writes the
+  // centre alone.
+  void circle(int mx, int my, int r) {
+    const Call call(*this, __func__, {mx, my, r});
+    drawCircle(mx, my, r);
+  }
 
   // While one lives, every rasterizer reports its clears, its calls and
-  // their writes to `record` (common/record/write_record.h); the one before it
-  // is restored afterwards. Without one, drawing costs what it did before
-  // anything could record.
+  // their writes to `record` (common/record/write_record.h); the one before
+  // it is restored afterwards.
   class Recording {
    public:
     explicit Recording(WriteRecord& record);
@@ -56,59 +81,66 @@ class Rasterizer2D {
     WriteRecord* m_previous;
   };
   // The record of the innermost Recording, or null.
-  static WriteRecord* activeRecord();
+  static WriteRecord* activeRecord() { return s_recordInUse; }
 
  private:
-  // Their bodies, in common/rasterizer2d.cpp: void drawLine(int x0, int y0,
-  // int x1, int y1) and the others.
-#define DOTLOOM_PRIMITIVE(name, body, parameters, arguments) \
-  void body parameters;
-#include "common/exercise/primitives.h"
+  // The bodies, the exercise: common/rasterizer2d.cpp.
+  void drawLine(int x0, int y0, int x1, int y1);
+  void drawRectangle(int x0, int y0, int x1, int y1);
+  void drawTriangle(int x0, int y0, int x1, int y1, int x2, int y2);
+  void drawCircle(int mx, int my, int r);
+
+  // A primitive call from its start to its end. While a record is in use
+  // and records this image, the record hears of the call, and the
+  // rasterizer hands it the call's writes; a call made while another one
+  // runs (a body drawing with a primitive, its own rasterizer's or
+  // another's) is part of that one.
+  class Call {
+   public:
+    Call(Rasterizer2D& rast, const char* name, std::initializer_list<int> args)
+        : m_rast(rast),
+          m_outer(rast.m_sink),
+          m_recorded(s_recordInUse && rast.begin(name, args, m_outerColor)) {}
+    ~Call() {
+      if (m_recorded) m_rast.end(m_outer, m_outerColor);
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+   private:
+    Rasterizer2D& m_rast;
+    WriteRecord* m_outer;            // where the writes went before this call
+    std::uint32_t m_outerColor = 0;  // in which colour
+    bool m_recorded;
+  };
+  // Whether the record in use records this image; then it hears of the
+  // call and of its writes until end.
+  bool begin(const char* name, std::initializer_list<int> args,
+             std::uint32_t& outerColor);
+  void end(WriteRecord* outer, std::uint32_t outerColor);
 
   // The one pixel write: pixel (x, y) in the current colour. A pixel
   // outside the image ends the program with the failed check on stderr.
   void plot(int x, int y) {
     m_image.put(unsigned(x), unsigned(y), m_color);
-    if (m_record) {
-      if (!m_log.ready(m_color))
-        m_log = report(*m_record, m_image, m_log, m_color);
-      *m_log.next++ = PixelLog::pixel(x, y);
-    }
+    if (m_sink) m_sink->plotted(x, y);
   }
   // Pixels x0 ... x1 of row y (x0 <= x1) as one write: the same pixels and
   // the same checks as plotting each of them from x0 on, without a check
   // per pixel.
   void span(int x0, int x1, int y) {
     m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
-    if (m_record) m_log = report(*m_record, m_image, m_log, x0, x1, y, m_color);
+    if (m_sink)
+      m_sink->write(m_image, unsigned(x0), unsigned(x1), unsigned(y), m_color);
   }
 
-  // The rest is common/record/recording.cpp: each primitive runs its
-  // body on a copy of the rasterizer that reports to the record in use, or
-  // on one that does not, where the test above is known to fail.
-  Rasterizer2D(Image& image, const rgba8& color, WriteRecord* record);
-  template <class Body>
-  void draw(const char* name, std::initializer_list<int> args, Body body);
-  template <class Body>
-  static void drawRecorded(Body body, Rasterizer2D pen);
-  template <class Body>
-  void drawWithin(const char* name, std::initializer_list<int> args, Body body);
-  // The end of a body: the record takes what is left in the log.
-  void finish();
-  // Static, with the log and the colour by value: nothing of the
-  // rasterizer's own leaves the body, so that the copy's members stay in
-  // registers. Each hands the log's pixels to the record and returns the
-  // log emptied: the first for pixels in `color`, the second after
-  // reporting the span.
-  static PixelLog report(WriteRecord& record, const Image& image, PixelLog log,
-                         rgba8 color);
-  static PixelLog report(WriteRecord& record, const Image& image, PixelLog log,
-                         int x0, int x1, int y, rgba8 color);
+  static inline WriteRecord* s_recordInUse = nullptr;
 
   Image& m_image;
   rgba8 m_color;
-  WriteRecord* m_record = nullptr;  // null but while a call is recorded
-  PixelLog m_log;                   // the pixels plotted, not yet in the record
+  // Where the writes of the call running go besides the image: the record
+  // in use, or null while nothing records this image.
+  WriteRecord* m_sink = nullptr;
 };
 
 // Twice the signed area of triangle abc: positive when c lies left of the

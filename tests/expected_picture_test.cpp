@@ -185,6 +185,11 @@ TEST(Difference, MarksMissingExtraAndTooOftenOverTheFadedPicture) {
             "line(0, 2, 3, 2): pixel (4, 2) lies beyond the end point (3, 2)");
   EXPECT_EQ(d.reason(2, 1), "pixel (2, 1) written twice (expected once)");
   EXPECT_EQ(d.reason(8, 3), "");
+  EXPECT_EQ(d.verdict(4, 2),
+            "extra: line(0, 2, 3, 2): pixel (4, 2) lies beyond the end point "
+            "(3, 2)");
+  EXPECT_EQ(d.verdict(2, 1), d.reason(2, 1));
+  EXPECT_EQ(d.verdict(0, 0), "");
   EXPECT_EQ(d.message(), "line(0, 0, 6, 0): end point (6, 0) not written");
 }
 

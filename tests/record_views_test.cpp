@@ -518,6 +518,14 @@ TEST(RecordViewer, ExpectedAndDifferenceViews) {
                    check::markColor(check::Mark::missing)));
   EXPECT_TRUE(same(ascii::pixel(*viewer.shown(), 9, 5),
                    check::markColor(check::Mark::extra)));
+  // The replay tells the finished picture's verdict beside each step's.
+  viewer.toggleReplay();
+  viewer.home();
+  EXPECT_EQ(viewer.readout(9, 5, ink),
+            "x 9, y 5" + black + "not written yet" + DASH +
+                "extra: pixel (9, 5) lies beyond the end point (8, 2)");
+  EXPECT_EQ(viewer.readout(3, 2, ink), "x 3, y 2" + black + "not written yet");
+  viewer.leave();
 
   // One view at a time; the key of the view shown, or Escape, goes back
   // to the picture, which stays as it was drawn.

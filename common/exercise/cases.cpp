@@ -30,21 +30,21 @@ Expectation expectationOf(const Call& call) {
 
 namespace {
 
-Case lines(const std::string& name, std::vector<std::vector<int>> calls) {
-  Case c{"line " + name, Shape::line, {}};
-  for (auto& args : calls) c.calls.push_back({Shape::line, std::move(args)});
+// "line octant 2": the case's calls, labelled by their primitive.
+Case calls(Shape shape, const std::string& name,
+           std::vector<std::vector<int>> calls) {
+  Case c{std::string(check::name(shape)) + " " + name, shape, {}};
+  for (auto& args : calls) c.calls.push_back({shape, std::move(args)});
   return c;
 }
-Case triangles(const std::string& name, std::vector<std::vector<int>> calls) {
-  Case c{"triangle " + name, Shape::triangle, {}};
-  for (auto& args : calls)
-    c.calls.push_back({Shape::triangle, std::move(args)});
-  return c;
+Case lines(const std::string& name, std::vector<std::vector<int>> args) {
+  return calls(Shape::line, name, std::move(args));
+}
+Case triangles(const std::string& name, std::vector<std::vector<int>> args) {
+  return calls(Shape::triangle, name, std::move(args));
 }
 Case circle(int mx, int my, int r) {
-  return {"circle r = " + std::to_string(r),
-          Shape::circle,
-          {{Shape::circle, {mx, my, r}}}};
+  return calls(Shape::circle, "r = " + std::to_string(r), {{mx, my, r}});
 }
 
 // The triangles (centre, p[i], p[i + 1]) around a closed ring of points.

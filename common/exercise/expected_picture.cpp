@@ -192,6 +192,19 @@ Difference::Difference(const WriteRecord& record, const WriteHistory& history)
     }
 }
 
+std::string Difference::verdict(unsigned x, unsigned y) const {
+  switch (mark(x, y)) {
+    case check::Mark::missing:
+      return "missing: " + reason(x, y);
+    case check::Mark::extra:
+      return "extra: " + reason(x, y);
+    case check::Mark::twice:
+      return reason(x, y);
+    default:
+      return "";
+  }
+}
+
 std::string Difference::reason(unsigned x, unsigned y) const {
   return check::reasonAt(m_calls, m_written, m_judgement, {int(x), int(y)},
                          &m_given);

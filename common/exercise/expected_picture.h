@@ -66,6 +66,11 @@ class Difference {
   // What the definitions say of the pixel, as the checker words it (see
   // check::reasonAt).
   std::string reason(unsigned x, unsigned y) const;
+  // The pixel's mark and reason in one, for a readout: "missing: ..." or
+  // "extra: ..." with the reason, the reason alone for a pixel written
+  // twice ("pixel (9, 1) written twice: it lies on a right edge of ...");
+  // empty for a right or empty one.
+  std::string verdict(unsigned x, unsigned y) const;
   // The first rule the writes break, as the checker's message; empty when
   // they break none.
   const std::string& message() const { return m_judgement.message; }

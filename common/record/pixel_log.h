@@ -7,11 +7,11 @@
 #include "common/image.h"
 
 // The pixels a recording rasterizer plots, in order, until the record takes
-// them in: a buffer on the stack of the recorded call. The rasterizer keeps
-// the log by value, so that a pixel costs one store and two comparisons of
-// values in registers, and the record folds the pixels into its entries a
-// buffer at a time: when it is full, when the colour changes, before a span
-// or another call, and when the call ends.
+// them in: a buffer the record keeps (WriteRecord::plotted), so that a
+// pixel costs one store and two comparisons, and the record folds the
+// pixels into its entries a buffer at a time: when it is full, when the
+// colour changes, before a span or another call, and when the call ends.
+// Code that reports to a record itself may hand it logs of its own.
 struct PixelLog {
   static constexpr std::size_t SIZE = 1024;
 

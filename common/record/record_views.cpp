@@ -354,7 +354,7 @@ std::string RecordViewer::readout(unsigned x, unsigned y,
       case check::Mark::empty:
         return text + DASH + written;
       default:
-        return text + DASH + verdict(x, y);
+        return text + DASH + difference().verdict(x, y);
     }
   }
   text += DASH + std::string("rgba ") + std::to_string(shown.r) + ' ' +
@@ -369,23 +369,10 @@ std::string RecordViewer::readout(unsigned x, unsigned y,
   }
   text += DASH + pixelHistory(x, y);
   if (m_view == View::replay && !unkept) {
-    const check::Mark mark = difference().mark(x, y);
-    if (mark != check::Mark::right && mark != check::Mark::empty)
-      text += DASH + verdict(x, y);
+    const std::string verdict = difference().verdict(x, y);
+    if (!verdict.empty()) text += DASH + verdict;
   }
   return text;
-}
-
-std::string RecordViewer::verdict(unsigned x, unsigned y) const {
-  const std::string reason = difference().reason(x, y);
-  switch (difference().mark(x, y)) {
-    case check::Mark::missing:
-      return "missing: " + reason;
-    case check::Mark::extra:
-      return "extra: " + reason;
-    default:  // "pixel (9, 1) written twice: it lies on a right edge of ..."
-      return reason;
-  }
 }
 
 std::string RecordViewer::pixelHistory(unsigned x, unsigned y) const {

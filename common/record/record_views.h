@@ -163,9 +163,6 @@ class RecordViewer {
   bool enter(View view);
   // The call as written in code, or "" for none.
   std::string callText(std::uint32_t call) const;
-  // "missing: ..." or "extra: ..." with the judge's reason, or that reason
-  // alone for a pixel written twice.
-  std::string verdict(unsigned x, unsigned y) const;
   // "line(106, 76, 166, 86), written once", "not written" (the finished
   // record) or "not written yet" (the replay).
   std::string pixelHistory(unsigned x, unsigned y) const;

@@ -15,6 +15,8 @@ void reserveUpTo(std::vector<T>& v, std::size_t needed, std::size_t most) {
 
 }  // namespace
 
+WriteRecord::WriteRecord(const Image& target) : m_target(&target) {}
+
 void WriteRecord::restart() {
   cleared(*m_target);
   m_started = false;
@@ -37,11 +39,14 @@ void WriteRecord::cleared(const Image& image) {
   m_pixelWrites = 0;
   m_lastImage = nullptr;
   m_open = false;
+  m_plottedCount = 0;  // what a call plotted before the clear is gone
+  m_plottedLost = false;
 }
 
 void WriteRecord::call(const Image& image, const char* name,
                        std::initializer_list<int> args, const rgba8& color) {
   if (!recording(image)) return;
+  if (m_plottedCount > 0) takePlotted();
   DOTLOOM_CHECK(args.size() <= MAX_ARGS);
   closeEntry();
   m_lastImage = nullptr;
@@ -62,41 +67,12 @@ void WriteRecord::call(const Image& image, const char* name,
   m_calls.push_back(call);
 }
 
-inline bool WriteRecord::extendLast(unsigned x0, unsigned x1, unsigned y) {
-  // Only a single write of the last call is taken in here: an entry that
-  // has a direction is open, and extended inline or not at all.
-  if (m_open || m_writes.size() <= m_calls.back().firstWrite) return false;
-  Write& last = m_writes.back();
-  if (last.listed > 0 || last.y0 != last.y1) return false;
-  const std::uint64_t first = last.pixels();
-  if (x0 == x1 && last.x0 == last.x1 && y == last.y0 &&
-      (x0 == last.x0 + 1 || x0 + 1 == last.x0)) {
-    // A pixel beside a single pixel in its row: a run.
-    last.run = true;
-    last.reverse = x0 < last.x0;
-    (last.reverse ? last.x0 : last.x1) = x0;
-  } else if (x0 == last.x0 && x1 == last.x1 &&
-             (y == last.y0 + 1 || y + 1 == last.y0)) {
-    // The same columns in the row above or below: a box (a column of
-    // single pixels is one too).
-    last.reverse = y < last.y0;
-    (last.reverse ? last.y0 : last.y1) = y;
-  } else {
-    return false;
-  }
-  // Open: its writes are counted when it ends.
-  m_steps -= 1;
-  m_pixelWrites -= first;
-  m_open = true;
-  return true;
-}
-
 void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
                              unsigned y, const rgba8& color) {
   const Box box{x0, x1, y, y};
-  if (!recording(image) || x1 < x0 || !accept(image, box, color) ||
-      extendLast(x0, x1, y))
-    return;
+  if (!recording(image) || x1 < x0 || !accept(image, box, color)) return;
+  // The last entry grows only by writes of its own call.
+  if (m_writes.size() > m_calls.back().firstWrite && grow(x0, x1, y)) return;
   closeEntry();
   if (!room(box)) return;
   reserveUpTo(m_writes, m_writes.size() + 1, MAX_WRITES);
@@ -112,7 +88,49 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
   m_lastColor = PixelLog::word(color);
 }
 
+bool WriteRecord::begin(const Image& image, const char* name,
+                        std::initializer_list<int> args, const rgba8& color,
+                        std::uint32_t& outer) {
+  if (!recording(image)) return false;
+  if (!m_plotted) m_plotted.reset(new std::uint64_t[MAX_PLOTTED]);
+  outer = m_plottedColor;
+  if (m_depth++ == 0) call(image, name, args, color);
+  recolored(color);
+  return true;
+}
+
+void WriteRecord::recolored(const rgba8& color) {
+  if (PixelLog::word(color) == m_plottedColor) return;
+  if (m_plottedCount > 0) takePlotted();
+  m_plottedColor = PixelLog::word(color);
+}
+
+void WriteRecord::end(std::uint32_t outer) {
+  if (m_plottedCount > 0) takePlotted();
+  m_plottedColor = outer;
+  --m_depth;
+}
+
+void WriteRecord::takePlotted() {
+  const std::size_t count = m_plottedCount;
+  // Emptied first: the pixels stay where they are while they are taken
+  // in, one at a time through write() at the record's limits.
+  m_plottedCount = 0;
+  if (m_plottedLost) {
+    m_complete = false;
+    m_plottedLost = false;
+  }
+  if (!recording(*m_target)) return;
+  rgba8 color;
+  std::memcpy(&color, &m_plottedColor, sizeof color);
+  for (std::size_t first = 0; first < count; first += PixelLog::SIZE)
+    foldPixels(*m_target, m_plotted.get() + first,
+               m_plotted.get() + std::min(count, first + PixelLog::SIZE),
+               color);
+}
+
 PixelLog WriteRecord::write(const Image& image, PixelLog log) {
+  if (m_plottedCount > 0) takePlotted();
   const std::uint64_t* p = log.begin();
   const std::uint64_t* const end = log.next;
   if (p != end && recording(image)) {
@@ -297,7 +315,7 @@ std::size_t WriteRecord::callOfStep(std::uint64_t step) const {
 }
 
 std::uint64_t WriteRecord::stepEndOf(std::size_t call) const {
-  return call + 1 < m_calls.size() ? m_calls[call + 1].firstStep : m_steps;
+  return call + 1 < m_calls.size() ? m_calls[call + 1].firstStep : steps();
 }
 
 std::string WriteRecord::text(const Call& call) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ class WriteRecord {
   static constexpr std::size_t MAX_CALLS = std::size_t(1) << 19;
 
   // Records the writes into `target` after its next clear.
-  explicit WriteRecord(const Image& target) : m_target(&target) {}
+  explicit WriteRecord(const Image& target);
 
   // Back to the state of a new record, waiting for the next clear; the
   // memory stays, for a record of the same size.
@@ -125,6 +126,7 @@ class WriteRecord {
   // that every write keeps its colour.
   void write(const Image& image, unsigned x0, unsigned x1, unsigned y,
              const rgba8& color) {
+    if (m_plottedCount > 0) takePlotted();
     // A write of the same call as the last entry's is mostly taken inline;
     // everything else is decided out of line, once per entry.
     if (&image == m_lastImage && PixelLog::word(color) == m_lastColor &&
@@ -132,6 +134,35 @@ class WriteRecord {
       return;
     writeOther(image, x0, x1, y, color);
   }
+
+  // A primitive call as a rasterizer reports it (Rasterizer2D::Call):
+  // begin, the single pixels it plots, the spans it writes (write above),
+  // a change of its colour, end. begin is false, and the rest is not to be
+  // reported, when the record does not record `image`; else it gives the
+  // colour of the writes around the call, for end. A call begun while
+  // another one runs (a body drawing with a primitive, of its own
+  // rasterizer or another's) is part of that one: its writes are the outer
+  // call's, in order.
+  bool begin(const Image& image, const char* name,
+             std::initializer_list<int> args, const rgba8& color,
+             std::uint32_t& outer);
+  void recolored(const rgba8& color);
+  void end(std::uint32_t outer);
+  // Pixel (x, y) of the target, in the colour last reported. Stores only,
+  // with no call, so that a loop of single pixels keeps its values in
+  // registers, and the loop of a rasterizer that does not record stays as
+  // tight as if this were not there.
+  void plotted(int x, int y) {
+    if (m_plottedCount < MAX_PLOTTED)
+      m_plotted[m_plottedCount++] = PixelLog::pixel(x, y);
+    else
+      m_plottedLost = true;
+  }
+  // The most single pixels a call may plot between its other writes and
+  // changes of colour; the record leaves out any more, and is then
+  // incomplete. Their memory is taken as they come.
+  static constexpr std::size_t MAX_PLOTTED = std::size_t(1) << 22;
+
   // The pixels of a log, each a single-pixel write in the log's colour, in
   // order; returns the log emptied, for what follows the calls now kept.
   // Pixels that follow other calls than the log's (another rasterizer drew
@@ -189,6 +220,8 @@ class WriteRecord {
   }
   void writeOther(const Image& image, unsigned x0, unsigned x1, unsigned y,
                   const rgba8& color);
+  // Takes in the pixels plotted, a log at a time.
+  void takePlotted();
   struct Box {
     unsigned x0, x1, y0, y1;
   };
@@ -206,36 +239,11 @@ class WriteRecord {
   // Notes pixels x0 ... x1 of row y as written beyond the record.
   void markUnkept(unsigned x0, unsigned x1, unsigned y);
   // The common writes of the last entry's call, within the size recorded:
-  // the next pixel of a run or row of a box (one store, as drawing alone
-  // makes; an entry's totals are counted once it ends), a pixel beside a
-  // single one (a run begins), a pixel anywhere else while there is room
-  // (an entry of its own). False for anything else.
+  // one that grows the last entry (one store, as drawing alone makes), a
+  // pixel anywhere else while there is room (an entry of its own). False
+  // for anything else.
   bool takeInline(unsigned x0, unsigned x1, unsigned y) {
-    Write& last = m_writes.back();
-    if (m_open && last.run) {
-      if (x0 == x1 && y == last.y0 &&
-          (last.reverse ? x0 + 1 == last.x0
-                        : x0 == last.x1 + 1 && x0 < m_width)) {
-        (last.reverse ? last.x0 : last.x1) = x0;
-        return true;
-      }
-    } else if (m_open) {
-      if (x0 == last.x0 && x1 == last.x1 &&
-          (last.reverse ? y + 1 == last.y0
-                        : y == last.y1 + 1 && y < m_height)) {
-        (last.reverse ? last.y0 : last.y1) = y;
-        return true;
-      }
-    } else if (x0 == x1 && y == last.y0 && last.y1 == y && last.x0 == last.x1 &&
-               ((x0 == last.x0 + 1 && x0 < m_width) || x0 + 1 == last.x0)) {
-      last.run = true;
-      last.reverse = x0 < last.x0;
-      (last.reverse ? last.x0 : last.x1) = x0;
-      --m_steps;  // the run's writes are counted when it ends
-      --m_pixelWrites;
-      m_open = true;
-      return true;
-    }
+    if (grow(x0, x1, y)) return true;
     if (x0 != x1 || x0 >= m_width || y >= m_height ||
         m_writes.size() == m_writes.capacity() || m_writes.size() == MAX_WRITES)
       return false;
@@ -247,8 +255,48 @@ class WriteRecord {
     ++m_pixelWrites;
     return true;
   }
-  // Whether the write continues the last entry, which it then takes in.
-  bool extendLast(unsigned x0, unsigned x1, unsigned y);
+  // Whether the write, of the last entry's call, continues that entry,
+  // which then takes it in: the next pixel of a run or row of a box, a
+  // pixel beside a single one in its row (a run begins), the same columns
+  // in the row above or below a single row (a box begins; a column of
+  // single pixels is one too). An entry that grows is open: its writes are
+  // counted when it ends (closeEntry, steps()).
+  bool grow(unsigned x0, unsigned x1, unsigned y) {
+    Write& last = m_writes.back();
+    if (m_open && last.run) {
+      if (x0 != x1 || y != last.y0 ||
+          !(last.reverse ? x0 + 1 == last.x0
+                         : x0 == last.x1 + 1 && x0 < m_width))
+        return false;
+      (last.reverse ? last.x0 : last.x1) = x0;
+      return true;
+    }
+    if (m_open) {
+      if (x0 != last.x0 || x1 != last.x1 ||
+          !(last.reverse ? y + 1 == last.y0 : y == last.y1 + 1 && y < m_height))
+        return false;
+      (last.reverse ? last.y0 : last.y1) = y;
+      return true;
+    }
+    if (last.listed > 0 || last.y0 != last.y1) return false;
+    const std::uint64_t pixels = last.pixels();
+    if (x0 == x1 && last.x0 == last.x1 && y == last.y0 &&
+        ((x0 == last.x0 + 1 && x0 < m_width) || x0 + 1 == last.x0)) {
+      last.run = true;
+      last.reverse = x0 < last.x0;
+      (last.reverse ? last.x0 : last.x1) = x0;
+    } else if (x0 == last.x0 && x1 == last.x1 &&
+               ((y == last.y0 + 1 && y < m_height) || y + 1 == last.y0)) {
+      last.reverse = y < last.y0;
+      (last.reverse ? last.y0 : last.y1) = y;
+    } else {
+      return false;
+    }
+    m_steps -= 1;
+    m_pixelWrites -= pixels;
+    m_open = true;
+    return true;
+  }
   // Ends the open entry, counting its writes.
   void closeEntry() {
     if (!m_open) return;
@@ -279,4 +327,15 @@ class WriteRecord {
   // The last entry has a direction (a run, or rows one above the other);
   // its writes are not yet in m_steps and m_pixelWrites.
   bool m_open = false;
+
+  // The pixels plotted by the call running, not yet in the entries, in
+  // the colour m_plottedColor (as PixelLog::word gives it): all of them
+  // come after the last entry, so they are taken in before any other
+  // write, call, colour or clear, and when the call ends.
+  std::unique_ptr<std::uint64_t[]> m_plotted;  // MAX_PLOTTED, once recording
+  std::size_t m_plottedCount = 0;
+  bool m_plottedLost = false;  // beyond MAX_PLOTTED
+  std::uint32_t m_plottedColor = 0;
+  // The calls begun and not yet ended.
+  unsigned m_depth = 0;
 };

@@ -175,7 +175,9 @@ void writeTap(std::ostream& out, const std::vector<CaseResult>& results) {
 void writeTextTotals(std::ostream& out,
                      const std::vector<CaseResult>& results) {
   // Padded to the longest name, so that the verdicts line up.
-  const std::size_t width = std::string("triangle").size();
+  std::size_t width = 0;
+  for (const Shape shape : exercises())
+    width = std::max(width, std::string(name(shape)).size());
   for (const Totals& t : totalsByExercise(results)) {
     out << t.exercise << std::string(width + 2 - t.exercise.size(), ' ')
         << (t.passed == t.total ? "PASS  " : "FAIL  ") << t.passed << " of "

@@ -647,12 +647,9 @@ TEST_F(Grade, SubmissionsAndTheirNames) {
 
 namespace {
 
-// The exercise file with its line, triangle and circle drawn by the
+// An exercise file with its line, triangle and circle drawn by the
 // definitions the checker judges by.
 std::string byTheDefinitions() {
-  const std::string text = exerciseFile();
-  const std::size_t rest = text.find("// Not part of the exercise");
-  EXPECT_NE(rest, std::string::npos);
   return "#include \"common/exercise/rules.h\"\n"
          "#include \"common/rasterizer2d.h\"\n"
          "#include <algorithm>\n#include <utility>\n"
@@ -675,8 +672,7 @@ std::string byTheDefinitions() {
          "       [&](int x, int y) { plot(x, y); });\n}\n"
          "void Rasterizer2D::drawCircle(int mx, int my, int r) {\n"
          "  each(expectCircle(mx, my, r), [&](int x, int y) { plot(x, y); "
-         "});\n}\n" +
-         text.substr(rest);
+         "});\n}\n";
 }
 
 // The exercise file with line, triangle and circle drawing, for each call

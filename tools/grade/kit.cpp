@@ -47,8 +47,6 @@ bool readKit(const std::string& folder, Kit& kit, std::string& error) {
       kit.linkFlags.push_back(value);
     else if (key == "include")
       kit.include = resolve(folder, value);
-    else if (key == "unit")
-      kit.unit = resolve(folder, value);
     else if (key == "archive")
       kit.archive = resolve(folder, value);
     else if (key == "library")
@@ -56,9 +54,8 @@ bool readKit(const std::string& folder, Kit& kit, std::string& error) {
     else if (key == "sanitized")
       kit.sanitized = value == "1";
   }
-  if (kit.compiler.empty() || kit.include.empty() || !isFile(kit.unit) ||
-      !isFile(kit.archive)) {
-    error = file + ": no compiler, include, unit or archive";
+  if (kit.compiler.empty() || kit.include.empty() || !isFile(kit.archive)) {
+    error = file + ": no compiler, include or archive";
     return false;
   }
   std::error_code code;

@@ -3,9 +3,10 @@
 // The grading kit: what turns one student's rasterizer2d.cpp into a
 // dotloom-check of its own. It is a folder with kit.txt, which names the
 // compiler and its flags, the folder of the project's headers (include/)
-// and the prebuilt rest of the checker (an archive of every other source
-// of the project and the checker's main), and the libraries it links. The
-// build folder has one (grade-kit/), an install one in share/dotloom/grade/.
+// and the prebuilt rest of the checker (an archive of every source of the
+// project but the exercise file, with the checker's main), and the
+// libraries it links. The build folder has one (grade-kit/), an install
+// one in share/dotloom/grade/.
 
 #include <string>
 #include <vector>
@@ -17,9 +18,6 @@ struct Kit {
   std::string compiler;
   std::vector<std::string> compileFlags, linkFlags;
   std::string include;  // the folder "common/rasterizer2d.h" is found in
-  // The file that includes the exercise file, "common/rasterizer2d.cpp":
-  // what is compiled for a student.
-  std::string unit;
   std::string archive;  // libdotloom_grade_kit.a
   std::vector<std::string> libraries;
   bool sanitized = false;  // built with sanitizers: no address-space limit
@@ -29,7 +27,7 @@ struct Kit {
 };
 
 // Reads FOLDER/kit.txt, whose lines are "KEY VALUE" ("compiler", "compile",
-// "link", "include", "unit", "archive", "library", "sanitized"); relative
+// "link", "include", "archive", "library", "sanitized"); relative
 // paths are taken from FOLDER. False with `error` set when it is missing or
 // bad.
 bool readKit(const std::string& folder, Kit& kit, std::string& error);

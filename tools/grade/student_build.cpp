@@ -148,7 +148,7 @@ Build buildStudent(const Kit& kit, const std::string& text,
     return build;
   }
   build = Build{};
-  // Where the unit's #include "common/rasterizer2d.cpp" finds it.
+  // Under its name in the project, as the compiler's messages show it.
   if (code || !putFile(folder + "/common", "rasterizer2d.cpp", text)) {
     build.firstError = "unable to write into " + folder;
     return build;
@@ -165,9 +165,11 @@ Build buildStudent(const Kit& kit, const std::string& text,
   compile.insert(compile.end(), kit.compileFlags.begin(),
                  kit.compileFlags.end());
   std::vector<std::string> link = compile;
-  // Both write into the student's scratch folder, their working folder.
-  compile.insert(compile.end(), {"-I", folder, "-I", kit.include, "-c",
-                                 kit.unit, "-o", "rasterizer2d.o"});
+  // The file alone, as the project compiles it. Both write into the
+  // student's scratch folder, their working folder.
+  compile.insert(compile.end(),
+                 {"-I", kit.include, "-c", folder + "/common/rasterizer2d.cpp",
+                  "-o", "rasterizer2d.o"});
   link.insert(link.end(), kit.linkFlags.begin(), kit.linkFlags.end());
   link.push_back("rasterizer2d.o");
   link.push_back(kit.archive);
