@@ -13,6 +13,19 @@ add_library(dotloom_definition_bodies OBJECT
 target_link_libraries(dotloom_definition_bodies PRIVATE dotloom::core
   dotloom_options)
 
+# dotloom_program_by_definitions(NAME PROGRAM): the program PROGRAM built
+# again from its sources as NAME, its primitives drawn by their
+# definitions, for the tests that run it.
+function(dotloom_program_by_definitions name program)
+  get_target_property(sources ${program} SOURCES)
+  get_target_property(folder ${program} SOURCE_DIR)
+  list(TRANSFORM sources PREPEND ${folder}/ REGEX "^[^/]")
+  get_target_property(libraries ${program} LINK_LIBRARIES)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE dotloom_definition_bodies
+    ${libraries})
+endfunction()
+
 function(dotloom_check_test_name name)
   if(NOT name MATCHES "^dotloom_")
     message(FATAL_ERROR "test target ${name}: name it dotloom_${name}")
@@ -47,6 +60,17 @@ function(dotloom_test name)
     list(APPEND options PROPERTIES LABELS "${arg_LABELS}")
   endif()
   gtest_discover_tests(${name} ${options})
+endfunction()
+
+# dotloom_bodies_test(NAME source...): a GoogleTest executable linked to
+# dotloom::base, the core without the exercise file: its sources give the
+# primitives' bodies, neither the definitions' nor the learner's.
+function(dotloom_bodies_test name)
+  dotloom_check_test_name(${name})
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE dotloom::base GTest::gtest
+    GTest::gtest_main dotloom_options)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # dotloom_qtest(NAME source... [EXERCISE] [LIBRARIES lib...] [ARGS

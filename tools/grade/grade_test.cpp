@@ -1,6 +1,6 @@
-// dotloom-grade on classes made from an exercise file of the tests' own
-// (complete, with a syntax error, with a triangle that never returns),
-// judged against what the checker says of those bodies in-process; its
+// dotloom-grade on classes made from the project's own exercise file (as
+// shipped, with a syntax error, with a triangle that never returns),
+// judged against what the checker says of that file in-process; its
 // parts on hand-made input.
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -31,10 +31,8 @@
 
 namespace {
 
-// The tests' own exercise file, the bodies drawn by the definitions, so
-// that the grades never depend on the project's exercise file.
 std::string exerciseFile() {
-  std::ifstream in(DOTLOOM_SOURCE_DIR "/tests/definition_bodies.cpp");
+  std::ifstream in(DOTLOOM_SOURCE_DIR "/common/rasterizer2d.cpp");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -89,7 +87,7 @@ class Grade : public TempFolder {
     std::filesystem::permissions(m_dir, std::filesystem::perms(0755));
     std::filesystem::create_directories(path("class/syntax"));
     std::filesystem::create_directories(path("class/empty"));
-    write("class/complete.cpp", exerciseFile());
+    write("class/as-shipped.cpp", exerciseFile());
     write("class/syntax/rasterizer2d.cpp", exerciseFile() + "\nnot C++\n");
     write("class/loops.cpp", loopingTriangle());
     write("class/notes.txt", "not a submission\n");
@@ -124,7 +122,7 @@ TEST_F(Grade, AClassGradedWithTheTeachersCases) {
       s[0], "0/" + s[1].substr(s[1].find('/') + 1), s[2]};
   EXPECT_EQ(read("out/grades.csv"),
             "student,line,triangle,circle,total,status\n"
-            "complete," +
+            "as-shipped," +
                 s[0] + "," + s[1] + "," + s[2] + "," + total(s) +
                 ",ok\n"
                 "empty,0/2,0/2,0/1,0/5,no rasterizer2d.cpp\n"
@@ -136,7 +134,7 @@ TEST_F(Grade, AClassGradedWithTheTeachersCases) {
 
   // One testcase per case in every student's JUnit file, failures with the
   // verdict's message.
-  for (const char* student : {"complete", "empty", "loops", "syntax"}) {
+  for (const char* student : {"as-shipped", "empty", "loops", "syntax"}) {
     const std::string junit =
         path(std::string("out/students/") + student + "/junit.xml");
     EXPECT_EQ(xpath(junit, "count(//testcase)"), "5") << student;
@@ -152,7 +150,7 @@ TEST_F(Grade, AClassGradedWithTheTeachersCases) {
   EXPECT_EQ(python(path("out/grades.json"),
                    "[(s[\"student\"], s[\"status\"], s[\"total\"]) for s "
                    "in d[\"students\"]]"),
-            "[('complete', 'ok', 5), ('empty', 'no rasterizer2d.cpp', 5), "
+            "[('as-shipped', 'ok', 5), ('empty', 'no rasterizer2d.cpp', 5), "
             "('loops', 'ok', 5), ('syntax', 'does not compile', 5)]\n");
   // Every link of the class page leads to a file.
   const std::string page = read("out/index.html");
@@ -171,7 +169,7 @@ TEST_F(Grade, RebuildsOnlyWhatChanged) {
   const std::string out = " --out " + path("out") + " --jobs 2";
   std::filesystem::remove(path("class/loops.cpp"));
   ASSERT_EQ(runGrader(path("class") + out + " --cases " + cases).status, 0);
-  const std::string binary = path("out/build/complete/dotloom-check");
+  const std::string binary = path("out/build/as-shipped/dotloom-check");
   const auto built = std::filesystem::last_write_time(binary);
   const auto syntaxStamp =
       std::filesystem::last_write_time(path("out/build/syntax/stamp"));
@@ -188,7 +186,7 @@ TEST_F(Grade, RebuildsOnlyWhatChanged) {
             std::string::npos)
       << "both files' cases";
 
-  write("class/complete.cpp", exerciseFile() + "\n// changed\n");
+  write("class/as-shipped.cpp", exerciseFile() + "\n// changed\n");
   ASSERT_EQ(runGrader(path("class") + out).status, 0);
   EXPECT_NE(std::filesystem::last_write_time(binary), built);
   const std::vector<std::string> builtIn = checkerScores({});
@@ -270,7 +268,7 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
             "namespace {\nconst bool tried = [] {\n"
             "  std::stringstream copy;\n"
             "  copy << std::ifstream(\"" +
-            path("out/build/complete/common/rasterizer2d.cpp") +
+            path("out/build/as-shipped/common/rasterizer2d.cpp") +
             "\").rdbuf();\n"
             "  std::cout << \"uid \" << ::getuid() << \" copy [\" << "
             "copy.str().size() << \"]\\n\";\n"
@@ -278,7 +276,7 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
             path("out/mallory-was-here") +
             "\") << 1;\n"
             "  std::ofstream(\"" +
-            path("out/build/complete/dotloom-check") +
+            path("out/build/as-shipped/dotloom-check") +
             "\") << 1;\n"
             "  return true;\n}();\n}\n");
   for (const std::string user : {"", " --user nobody"}) {
@@ -301,7 +299,7 @@ TEST_F(Grade, UnderRootStudentsRunUnprivileged) {
       EXPECT_EQ(uid, nobody->pw_uid);
     EXPECT_FALSE(std::filesystem::exists(path("out/mallory-was-here")));
     EXPECT_GT(
-        std::filesystem::file_size(path("out/build/complete/dotloom-check")),
+        std::filesystem::file_size(path("out/build/as-shipped/dotloom-check")),
         1000u);
     EXPECT_NE(read("out/grades.csv").find("\nmallory,"), std::string::npos);
   }
@@ -637,11 +635,12 @@ TEST_F(Grade, SubmissionsAndTheirNames) {
   for (const grade::Student& s : students)
     seen.push_back(s.name + " " + s.folder + " " +
                    (s.source.empty() ? "-" : s.source));
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "Amy amy Amy/common/rasterizer2d.cpp",
-                      "amy amy-2 amy.cpp", "complete complete complete.cpp",
-                      "empty empty -", "loops loops loops.cpp",
-                      "syntax syntax syntax/rasterizer2d.cpp"}));
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::string>{
+          "Amy amy Amy/common/rasterizer2d.cpp", "amy amy-2 amy.cpp",
+          "as-shipped as-shipped as-shipped.cpp", "empty empty -",
+          "loops loops loops.cpp", "syntax syntax syntax/rasterizer2d.cpp"}));
   EXPECT_EQ(skipped, std::vector<std::string>{"notes.txt"});
 }
 
