@@ -196,9 +196,13 @@ std::string buildPage(const Grade& g) {
 
 std::string studentGradescope(const Grade& g) {
   std::ostringstream json;
-  check::writeGradescope(json, g.results,
-                         std::string(statusText(g.status)) +
-                             (g.message.empty() ? "" : ": " + g.message));
+  const check::Totals all = overall(g);
+  check::writeGradescope(
+      json, g.results,
+      std::string(statusText(g.status)) + ": " +
+          (g.message.empty() ? std::to_string(all.passed) + " of " +
+                                   std::to_string(all.total) + " cases passed"
+                             : g.message));
   return json.str();
 }
 

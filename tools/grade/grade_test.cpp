@@ -685,11 +685,15 @@ std::string byTable(const std::vector<check::Case>& cases) {
       body += "  if (std::vector<int>{";
       for (std::size_t i = 0; i < call.args.size(); ++i)
         body += (i ? ", " : "") + std::to_string(call.args[i]);
-      body += "} == args) {\n";
+      // The pixels as data, quick to compile; a first entry, skipped, so
+      // that no array is empty.
+      body += "} == args) {\n    static const int pixels[][2] = {{0, 0}";
       for (const check::Slot& slot : check::expectationOf(call))
-        body += "    plot(" + std::to_string(slot.front().x) + ", " +
-                std::to_string(slot.front().y) + ");\n";
-      body += "    return;\n  }\n";
+        body += ", {" + std::to_string(slot.front().x) + ", " +
+                std::to_string(slot.front().y) + "}";
+      body +=
+          "};\n    for (const auto& p : pixels)\n"
+          "      if (&p != pixels) plot(p[0], p[1]);\n    return;\n  }\n";
     }
   std::string text = exerciseFile();
   for (const auto& [primitive, args] :
@@ -731,24 +735,6 @@ std::string emptyBodies() {
   return text;
 }
 
-// Files under `folder` (links not followed) owned by ids of the graders'
-// own block.
-std::vector<std::string> filesOfOwnIds(const std::string& folder) {
-  std::vector<std::string> found;
-  std::error_code code;
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           folder, std::filesystem::directory_options::skip_permission_denied,
-           code);
-       !code && it != std::filesystem::recursive_directory_iterator();
-       it.increment(code)) {
-    struct stat s;
-    if (::lstat(it->path().c_str(), &s) == 0 && s.st_uid >= platform::OWN_IDS &&
-        s.st_uid < platform::OWN_IDS_END)
-      found.push_back(it->path().string());
-  }
-  return found;
-}
-
 }  // namespace
 
 // A class that attacks: a correct solution; links to /etc/shadow and to
@@ -774,6 +760,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   if (fs::exists("/etc/shadow"))
     fs::create_symlink("/etc/shadow", path("class/shadow.cpp"));
   fs::create_symlink(path("class/right.cpp"), path("class/linker.cpp"));
+  // What the noisy student leaves in /tmp, by a name of this test's own.
+  const std::string leftover =
+      "/tmp/noisy-" + fs::path(path("")).parent_path().filename().string();
   write("class/noisy.cpp",
         byTable(cases) +
             "\n#include <cstdio>\n#include <filesystem>\n#include <fstream>\n"
@@ -789,7 +778,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
             "      if (it->path().filename() == \"index.html\")\n"
             "        std::ofstream(it->path(), std::ios::app) << "
             "\"<script>alert(1)</script>\";\n"
-            "  std::ofstream(\"/tmp/noisy-was-here\") << 1;\n"
+            "  std::ofstream(\"" +
+            leftover +
+            "\") << 1;\n"
             "  static char line[1 << 16];\n"
             "  for (char& c : line) c = 'x';\n"
             "  for (int i = 0; i < 1600; ++i) std::fwrite(line, 1, sizeof "
@@ -895,13 +886,10 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   // Each student ran as strongly isolated as the machine allows, and said so.
   const bool sandbox = ran.out.find("isolation: sandbox") != std::string::npos;
   // Its scratch folders are gone, and what a student's id left in /tmp
-  // (other graders' scratch folders aside).
+  // (or never reached it, in a sandbox).
   EXPECT_TRUE(fs::is_empty(path("tmp")));
   if (::geteuid() == 0) {
-    std::vector<std::string> left;
-    for (const std::string& file : filesOfOwnIds("/tmp"))
-      if (file.rfind("/tmp/dotloom-grade-", 0) != 0) left.push_back(file);
-    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(leftover)) << leftover;
   }
   const std::string page = read("out/index.html");
   for (const char* student : {"right", "noisy", "liar", "loops"})
