@@ -24,5 +24,7 @@ foreach(source ${sources})
 endforeach()
 if(found)
   message(FATAL_ERROR "system headers outside platform/ (put the calls "
-    "in the platform layer):${found}")
+    "in the platform layer, tests/platform/test_system.h for a test's; a "
+    "test that attacks one system's side goes in tests/posix_only.cmake):"
+    "${found}")
 endif()

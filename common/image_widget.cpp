@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
@@ -92,6 +93,15 @@ ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
     showView();
   });
   setMouseTracking(true);  // the readout follows the mouse without a button
+  m_note = new QLabel(this);
+  m_note->setAttribute(Qt::WA_TransparentForMouseEvents);
+  m_note->setWordWrap(true);
+  m_note->setTextFormat(Qt::PlainText);
+  m_note->setMargin(6);
+  m_note->setStyleSheet(
+      "QLabel { color: #ffffff; background-color: rgba(120, 20, 20, 220); "
+      "font-size: 13px; }");
+  m_note->hide();
   updateTitle();
 }
 
@@ -124,6 +134,7 @@ void ImageWidget::addButton(std::string text, void (*func)()) {
 }
 
 void ImageWidget::runScene(void (*func)()) {
+  leavePlayground();
   // The last scene's record, views dropped, records the next: its memory
   // is already there.
   std::unique_ptr<WriteRecord> record = m_viewer.takeRecord();
@@ -184,13 +195,19 @@ void ImageWidget::saveImage() {
 }
 
 QString ImageWidget::titleText() const {
-  QString title = QString::fromStdString(m_viewer.title());
+  QString title = QString::fromStdString(m_inPlayground ? m_playground.title()
+                                                        : m_viewer.title());
+  if (!m_status.isEmpty()) title += QStringLiteral(" \u2014 ") + m_status;
   // A button hides the pixel under it; asked each time, since a button
   // can appear under a mouse that does not move (Tab).
   const bool onPicture = m_mouse && !childAt(m_mouse->toPoint());
   const std::optional<PixelView::Pixel> pixel =
       onPicture ? m_view.pixelAt(m_mouse->x(), m_mouse->y()) : std::nullopt;
   if (!pixel) return title;
+  if (m_inPlayground)
+    return title + QStringLiteral(" \u2014 ") +
+           QString::fromStdString(
+               m_playground.readout({int(pixel->x), int(pixel->y)}));
   const Image& image = shownImage();
   DOTLOOM_CHECK(pixel->x < image.width() && pixel->y < image.height());
   const rgba8& c = image.data()[pixel->x + pixel->y * image.width()];
@@ -219,7 +236,28 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
       m_grid = !m_grid;
       update();
       break;
+    case Qt::Key_P:
+      m_inPlayground ? leavePlayground()
+                     : startPlayground(m_playground.shape());
+      break;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+      if (m_inPlayground) {
+        const check::Shape shapes[] = {
+            check::Shape::line, check::Shape::triangle, check::Shape::circle};
+        startPlayground(shapes[e->key() - Qt::Key_1]);
+      }
+      break;
+    case Qt::Key_Escape:
+      if (m_inPlayground) {
+        leavePlayground();
+        break;
+      }
+      viewKey(*e);
+      break;
     default:
+      if (m_inPlayground) break;  // the views wait outside
       viewKey(*e);
   }
 }
@@ -227,8 +265,13 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
 void ImageWidget::mousePressEvent(QMouseEvent* e) {
   syncView();
   const QPointF position = positionOf(e);
-  if (e->button() == Qt::LeftButton &&
-      m_view.pixelAt(position.x(), position.y())) {
+  const std::optional<check::Point> pixel = pixelUnder(position);
+  if (e->button() == Qt::LeftButton && m_inPlayground && pixel &&
+      m_playground.handleAt(*pixel) >= 0) {
+    m_handle = m_playground.handleAt(*pixel);
+    setCursor(Qt::ClosedHandCursor);
+  } else if (e->button() == Qt::LeftButton &&
+             m_view.pixelAt(position.x(), position.y())) {
     m_view.beginDrag(position.x(), position.y());
     m_dragging = true;
     setCursor(Qt::ClosedHandCursor);
@@ -241,7 +284,10 @@ void ImageWidget::mouseMoveEvent(QMouseEvent* e) {
   const QPointF position = positionOf(e);
   // Released where the window did not see it.
   if (!(e->buttons() & Qt::LeftButton)) endDrag();
-  if (m_dragging) {
+  if (m_handle >= 0) {
+    const std::optional<check::Point> pixel = pixelUnder(position);
+    if (pixel && m_playground.move(m_handle, *pixel)) drawPlayground();
+  } else if (m_dragging) {
     m_view.dragTo(position.x(), position.y());
     update();
   }
@@ -255,8 +301,9 @@ void ImageWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ImageWidget::endDrag() {
-  if (!m_dragging) return;
+  if (!m_dragging && m_handle < 0) return;
   m_dragging = false;
+  m_handle = -1;
   unsetCursor();
 }
 
@@ -351,6 +398,7 @@ void ImageWidget::showView() {
 }
 
 const Image& ImageWidget::shownImage() const {
+  if (m_inPlayground) return m_playground.picture();
   const Image* view = m_viewer.shown();
   return view ? *view : *m_image;
 }
@@ -392,17 +440,26 @@ void ImageWidget::resizeEvent(QResizeEvent* e) {
     return;
   }
   QOpenGLWidget::resizeEvent(e);
+  if (m_note->isVisible()) setNote(m_note->text());  // as wide as the window
 }
 
 void ImageWidget::resizeGL(int width, int height) {
   m_image->resize(unsigned(width) / ZOOM_FACTOR,
                   unsigned(height) / ZOOM_FACTOR);
   m_viewer.setRecord(nullptr);  // it described the picture just erased
+  if (m_inPlayground) m_playground.draw(m_image->width(), m_image->height());
   // The title maps the mouse through the view: it must know the new sizes
   // first, or a position over the old picture names a pixel that the
   // smaller image no longer has.
   syncView();
   showView();
+  if (!m_sized) {
+    m_sized = true;
+    // After the resize is done: they may draw.
+    for (std::function<void()>& f : m_whenSized)
+      QTimer::singleShot(0, this, std::move(f));
+    m_whenSized.clear();
+  }
 }
 
 void ImageWidget::syncView() {
@@ -428,6 +485,7 @@ void ImageWidget::paintGL() {
   glLoadIdentity();
   drawImage(image);
   if (m_grid && m_view.showsGrid()) drawGrid(image);
+  if (m_inPlayground) drawHandles();
   updateTitle();  // the pixel under the mouse may have changed
 }
 
@@ -479,4 +537,132 @@ void ImageWidget::drawGrid(const Image& image) {
     const GLint y = m_view.rowStart(j);
     glRecti(left, y, right + 1, y + 1);
   }
+}
+
+void ImageWidget::drawHandles() {
+  // A ring two device pixels wide around each handle's pixel, dark outside
+  // light, to show on any colour.
+  const struct {
+    GLubyte r, g, b;
+    int out, in;
+  } rings[] = {{0, 0, 0, 3, 1}, {255, 150, 0, 2, 0}};
+  for (const auto& ring : rings) {
+    glColor3ub(ring.r, ring.g, ring.b);
+    for (const check::Point& p : m_playground.handles()) {
+      const GLint left = m_view.columnStart(p.x) - ring.out;
+      const GLint right = m_view.columnStart(p.x + 1) + ring.out;
+      const GLint bottom = m_view.rowStart(p.y) - ring.out;
+      const GLint top = m_view.rowStart(p.y + 1) + ring.out;
+      const int width = ring.out - ring.in;
+      glRecti(left, bottom, right, bottom + width);
+      glRecti(left, top - width, right, top);
+      glRecti(left, bottom, left + width, top);
+      glRecti(right - width, bottom, right, top);
+    }
+  }
+}
+
+std::optional<check::Point> ImageWidget::pixelUnder(
+    const QPointF& position) const {
+  const std::optional<PixelView::Pixel> pixel =
+      m_view.pixelAt(position.x(), position.y());
+  if (!pixel) return std::nullopt;
+  return check::Point{int(pixel->x), int(pixel->y)};
+}
+
+void ImageWidget::drawPlayground() {
+  m_playground.draw(m_image->width(), m_image->height());
+  updateTitle();
+  update();
+}
+
+bool ImageWidget::openPlayground(const check::Call& call) {
+  if (!m_playground.open(call, m_image->width(), m_image->height()))
+    return false;
+  m_inPlayground = true;
+  m_playTimer->stop();
+  drawPlayground();
+  return true;
+}
+
+void ImageWidget::startPlayground(check::Shape shape) {
+  // Back in the playground, the points are where they were left.
+  if (m_playground.handles().empty() || shape != m_playground.shape())
+    m_playground.start(shape, m_image->width(), m_image->height());
+  m_inPlayground = true;
+  m_playTimer->stop();
+  drawPlayground();
+}
+
+void ImageWidget::leavePlayground() {
+  if (!m_inPlayground) return;
+  m_inPlayground = false;
+  endDrag();
+  showView();
+}
+
+void ImageWidget::holdPlayground(bool held) {
+  m_playground.hold(held);
+  if (m_inPlayground) drawPlayground();
+}
+
+void ImageWidget::setStatus(const QString& status) {
+  m_status = status;
+  updateTitle();
+}
+
+void ImageWidget::setNote(const QString& note) {
+  m_note->setText(note);
+  m_note->setVisible(!note.isEmpty());
+  if (!note.isEmpty()) {
+    m_note->setFixedWidth(width());
+    m_note->adjustSize();
+    m_note->move(0, 0);
+    m_note->raise();
+  }
+}
+
+QString ImageWidget::note() const { return m_note->text(); }
+
+ImageWidget::ViewState ImageWidget::viewState() const {
+  ViewState state;
+  state.view = m_viewer.view();
+  state.step = m_viewer.step();
+  state.zoom = m_view.zoom();
+  state.panX = m_view.panX();
+  state.panY = m_view.panY();
+  return state;
+}
+
+void ImageWidget::applyViewState(const ViewState& state) {
+  syncView();
+  m_view.set(state.zoom, state.panX, state.panY);
+  switch (state.view) {
+    case RecordViewer::View::picture:
+      m_viewer.leave();
+      break;
+    case RecordViewer::View::overdraw:
+      m_viewer.toggleOverdraw();
+      break;
+    case RecordViewer::View::replay:
+      m_viewer.toggleReplay();
+      m_viewer.home();
+      m_viewer.stepWrites(long(state.step));
+      break;
+    case RecordViewer::View::expected:
+      m_viewer.toggleExpected();
+      break;
+    case RecordViewer::View::difference:
+      m_viewer.toggleDifference();
+      break;
+  }
+  syncView();
+  showView();
+}
+
+void ImageWidget::whenSized(std::function<void()> f) {
+  if (m_sized)
+    f();
+  else
+    m_whenSized.push_back(std::move(f));
 }

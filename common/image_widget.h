@@ -4,15 +4,20 @@
 #include <QOpenGLWidget>
 #include <QPointF>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/image.h"
 #include "common/record/record_views.h"
 #include "common/window/pixel_view.h"
+#include "common/window/playground.h"
 
 class FlowLayout;
+class QLabel;
 class QKeyEvent;
 class QMouseEvent;
 class QResizeEvent;
@@ -55,12 +60,53 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   // history.
   const RecordViewer& recordViewer() const { return m_viewer; }
 
+  // A word of the program's own after the view in the title ("live",
+  // "building..."); none by default.
+  void setStatus(const QString& status);
+  // A note over the top of the picture (a compiler's error) until it is
+  // set empty; none by default. It takes no clicks and is in no
+  // screenshot.
+  void setNote(const QString& note);
+  QString note() const;
+
+  // The playground (P) instead of the views: one call of a primitive whose
+  // handles the mouse drags, drawn by the exercise with the marks of the
+  // difference from the definition; 1, 2 and 3 start a line, a triangle
+  // and a circle in it.
+  bool inPlayground() const { return m_inPlayground; }
+  const Playground& playground() const { return m_playground; }
+  // Opens the playground on the call; false when the call does not fit the
+  // image.
+  bool openPlayground(const check::Call& call);
+  void startPlayground(check::Shape shape);
+  void leavePlayground();
+  // Held, the playground no longer runs the exercise's primitive, only
+  // shows the definition (Playground::hold): for a program whose
+  // primitives are known to write outside the image.
+  void holdPlayground(bool held);
+
+  // What the learner looks at, to carry into another run of the program:
+  // the view with its replay step, the zoom and the pan. Applied after
+  // the scene it views has run again.
+  struct ViewState {
+    RecordViewer::View view = RecordViewer::View::picture;
+    std::uint64_t step = 0;
+    int zoom = PixelView::DEFAULT_ZOOM, panX = 0, panY = 0;
+  };
+  ViewState viewState() const;
+  void applyViewState(const ViewState& state);
+  // Runs `f` once the image has taken the window's size (Qt sizes it when
+  // the window first shows), or now when it has; several in the order
+  // given.
+  void whenSized(std::function<void()> f);
+
   // Tab hides or shows every button, 0 restores the 4x view at the
   // lower-left corner, G toggles the grid. O toggles the overdraw map, R
   // the replay, in which Left and Right step one write, Shift+Left and
   // Shift+Right one call, Home and End go to its start and end and Space
   // plays; E the expected picture, D the difference from it; Escape shows
-  // the picture. Other keys do nothing.
+  // the picture. P turns the playground on and off, in which 1, 2 and 3
+  // choose the line, the triangle and the circle. Other keys do nothing.
   void keyPressEvent(QKeyEvent* e) override;
 
  protected:
@@ -123,4 +169,17 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
 
   RecordViewer m_viewer;
   QTimer* m_playTimer = nullptr;
+
+  QString m_status;
+  QLabel* m_note = nullptr;
+  bool m_sized = false;
+  std::vector<std::function<void()>> m_whenSized;
+
+  // In the playground, a drag that starts on a handle moves it.
+  void drawPlayground();
+  void drawHandles();
+  std::optional<check::Point> pixelUnder(const QPointF& position) const;
+  Playground m_playground;
+  bool m_inPlayground = false;
+  int m_handle = -1;  // the handle being dragged
 };

@@ -11,6 +11,7 @@
 // presses a key (as Qt spells it: "G", "Tab", "Shift+Right") COUNT times,
 // once by default; --print-title prints the window title on standard error.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 
 #include "common/image_widget.h"
@@ -93,16 +95,20 @@ bool printTitle() {
 bool grabView(const QString& file) {
   const QImage area = widget->grabFramebuffer().scaled(
       widget->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  const int bar = 24;
+  QFont font = widget->font();
+  font.setPixelSize(13);
+  // A title too long for one line takes two or more.
+  const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+  const QRect text = QFontMetrics(font).boundingRect(
+      QRect(8, 0, area.width() - 16, 0), flags, widget->windowTitle());
+  const int bar = std::max(24, text.height() + 10);
   QImage view(area.width(), area.height() + bar, QImage::Format_RGB32);
   view.fill(QColor(53, 53, 53));
   QPainter painter(&view);
   painter.drawImage(0, bar, area);
-  QFont font = painter.font();
-  font.setPixelSize(13);
   painter.setFont(font);
   painter.setPen(Qt::white);
-  painter.drawText(QRect(0, 0, view.width(), bar), Qt::AlignCenter,
+  painter.drawText(QRect(8, 0, view.width() - 16, bar), flags,
                    widget->windowTitle());
   QPainterPath arrow;
   arrow.moveTo(0, 0);

@@ -148,7 +148,7 @@ std::string trim(const std::string& text) {
 
 // One call, "triangle 0 0 30 0 0 20"; "" when it is good, else what is
 // wrong with it.
-std::string parseCall(const std::string& text, Call& call) {
+std::string parseWords(const std::string& text, Call& call) {
   std::istringstream words(text);
   std::string word;
   if (!(words >> word)) return "an empty call (one \";\" too many?)";
@@ -222,7 +222,7 @@ std::string parseCase(std::string line, Case& c) {
     if (c.calls.size() == MAX_CALLS)
       return "more than " + std::to_string(MAX_CALLS) + " calls in one case";
     Call call;
-    const std::string error = parseCall(part, call);
+    const std::string error = parseWords(part, call);
     if (!error.empty()) return error;
     if (!c.calls.empty() && call.shape != c.shape)
       return std::string("a case draws one primitive, not ") + name(c.shape) +
@@ -272,6 +272,17 @@ CaseFile parseCases(const std::string& text, const std::string& given) {
   else if (file.cases.empty())
     file.errors.push_back(fileName + ": no cases");
   return file;
+}
+
+std::string parseCall(const std::string& text, Call& call) {
+  std::string words = trim(text);
+  const std::size_t open = words.find('(');
+  if (open != std::string::npos) {
+    if (words.back() != ')') return "\"" + text + "\" does not end in \")\"";
+    for (std::size_t i = open; i < words.size(); ++i)
+      if (words[i] == '(' || words[i] == ',' || words[i] == ')') words[i] = ' ';
+  }
+  return parseWords(words, call);
 }
 
 }  // namespace check

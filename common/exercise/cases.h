@@ -20,6 +20,9 @@ struct Call {
 };
 // "line(10, 10, 13, 19)".
 std::string describe(const Call& call);
+// Reads what describe() writes, or a call of a case file ("line 10 10 13
+// 19", see parseCases); "" when it is good, else what is wrong with it.
+std::string parseCall(const std::string& text, Call& call);
 Expectation expectationOf(const Call& call);
 
 // One or more calls of one primitive, drawn together on one image and

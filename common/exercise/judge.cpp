@@ -396,4 +396,13 @@ std::string reasonAt(const std::vector<Call>& calls, const Counts& written,
   return reasonAt(calls, written, given, j, p);
 }
 
+std::string definitionAt(const std::vector<Call>& calls, const Point& p) {
+  const bool covered = std::any_of(calls.begin(), calls.end(),
+                                   [&](const Call& c) { return covers(c, p); });
+  // Of a covered pixel the rule it keeps; of another, why a write of it
+  // would be extra.
+  return (covered ? "written: " : "not written: ") +
+         reasonAt(calls, p, true, covered).text;
+}
+
 }  // namespace check

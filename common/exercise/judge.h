@@ -98,4 +98,10 @@ std::string reasonAt(const std::vector<Call>& calls, const Counts& written,
                      const Judgement& j, const Point& p,
                      const Counts* given = nullptr);
 
+// What the definitions say of pixel p whatever wrote it, for a readout
+// under the mouse: whether a correct primitive writes it and why, in the
+// words of the messages above. "written: pixel (12, 20) lies inside the
+// triangle", "not written: pixel (15, 12) lies outside the triangle".
+std::string definitionAt(const std::vector<Call>& calls, const Point& p);
+
 }  // namespace check

@@ -387,6 +387,11 @@ Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
   if (written) {
     const int e = t.edgeThrough(p, false);
     if (e >= 0) return {at + " lies on a " + t.kind(e) + " edge", 0};
+    const int owned = t.edgeThrough(p, true);
+    if (owned >= 0)
+      return {
+          at + " lies on a " + t.kind(owned) + " edge, which the triangle owns",
+          0};
     return {at + " lies inside the triangle", 0};
   }
   const int e = t.edgeThrough(p, true);

@@ -91,9 +91,9 @@ Reason lineReason(int x0, int y0, int x1, int y1, const Point& p, bool written);
 Reason rectangleReason(int x0, int y0, int x1, int y1, const Point& p,
                        bool written);
 // Where p lies: inside, outside, or on an edge, named by its kind: "pixel
-// (30, 0) lies on a bottom edge", "pixel (3, 2) lies outside the
-// triangle", "pixel (0, 2) not written: it lies on a left edge, which the
-// triangle owns".
+// (30, 0) lies on a bottom edge", "pixel (0, 2) lies on a left edge, which
+// the triangle owns", "pixel (3, 2) lies outside the triangle", "pixel
+// (0, 2) not written: it lies on a left edge, which the triangle owns".
 Reason triangleReason(int x0, int y0, int x1, int y1, int x2, int y2,
                       const Point& p, bool written);
 // "bottom" or "right" when p lies on such an edge of the triangle, which

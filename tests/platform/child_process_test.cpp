@@ -193,10 +193,6 @@ TEST(ChildProcess, EndsAsTheLimitsSay) {
        std::string("a\0b", 3), "echoing 3 bytes\n"},
       {"exit", "7", milliseconds(20000), End::Exited, 7, "", "", ""},
       {"loop", "", milliseconds(500), End::TimedOut, 0, "", "", ""},
-      // Far more input than a pipe holds, never read: the limit covers
-      // the time it takes to send it.
-      {"loop", std::string(std::size_t(8) << 20, 'x'), milliseconds(500),
-       End::TimedOut, 0, "", "", ""},
       {"null", "", milliseconds(20000), End::Crashed, 0, SEGFAULT, "", nullptr},
       {"abort", "", milliseconds(20000), End::Crashed, 0, ABORTED, "",
        "check failed: here\n"},
@@ -241,6 +237,18 @@ TEST(ChildProcess, KeepsOnlyTheOutputLimit) {
 }
 
 #if defined(_WIN32)
+// A child that hangs before it reads its input (a static constructor that
+// loops) still ends at the time limit, however much input waits for it.
+TEST(ChildProcess, TimeLimitCoversTheInput) {
+  ::SetEnvironmentVariableW(L"DOTLOOM_TEST_HANG_AT_START", L"1");
+  platform::ChildLimits limits;
+  limits.time = std::chrono::milliseconds(1000);
+  const ChildResult result = platform::runChild(
+      testWork("echo"), std::string(std::size_t(8) << 20, 'x'), limits);
+  ::SetEnvironmentVariableW(L"DOTLOOM_TEST_HANG_AT_START", nullptr);
+  EXPECT_EQ(int(result.end), int(End::TimedOut)) << result.why;
+}
+
 // The child inherits the handles it is given and no other that this
 // program has made inheritable.
 TEST(ChildProcess, InheritsOnlyItsOwnHandles) {

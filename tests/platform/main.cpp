@@ -3,6 +3,7 @@
 // --write-arguments writes the arguments it was given (arguments_test.cpp).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ std::string g_self;
 const std::string& selfProgram() { return g_self; }
 
 int main(int argc, char** argv) {
+  // As a child whose static constructors never end would (Windows, where a
+  // child is this program started again).
+  if (std::getenv("DOTLOOM_TEST_HANG_AT_START"))
+    for (volatile unsigned i = 0;; i = i + 1) {
+    }
   const std::vector<std::string> args = platform::arguments(argc, argv);
   platform::runChildIfAsked(args, testWorks());
   if (args.size() >= 3 && args[1] == "--write-arguments") {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "dotloom/scenes.h"
+#include "tests/window_session/x_client.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class Session {
 
   void findWindow() {
     waitFor("the dotloom window", [&] {
-      m_window = dotloomWindow();
+      m_window = xclient::dotloomWindow(m_display);
       return m_window != None;
     });
     waitFor("the buttons", [&] { return findButtons(); });
@@ -133,59 +134,14 @@ class Session {
     waitFor("the picture's title", [&] { return title() == "dotloom"; });
   }
 
-  void close() {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = m_window;
-    event.xclient.message_type = atom("WM_PROTOCOLS");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(atom("WM_DELETE_WINDOW"));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, m_window, False, NoEventMask, &event);
-    XSync(m_display, False);
-  }
+  void close() { xclient::askToClose(m_display, m_window); }
 
  private:
-  Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
-
-  // The top-level window of class "dotloom".
-  Window dotloomWindow() {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = None;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent,
-                    &children, &count))
-      return None;
-    for (unsigned i = 0; i < count && found == None; ++i) {
-      XClassHint hint{};
-      XWindowAttributes attributes;
-      if (!XGetClassHint(m_display, children[i], &hint)) continue;
-      if (std::string(hint.res_class ? hint.res_class : "") == "dotloom" &&
-          XGetWindowAttributes(m_display, children[i], &attributes) &&
-          attributes.map_state == IsViewable)
-        found = children[i];
-      XFree(hint.res_name);
-      XFree(hint.res_class);
-    }
-    XFree(children);
-    return found;
-  }
-
   // The window's pixels, row by row, as 0xRRGGBB.
   std::vector<unsigned long> capture(int& width, int& height) {
-    XWindowAttributes attributes;
-    XGetWindowAttributes(m_display, m_window, &attributes);
-    width = attributes.width;
-    height = attributes.height;
-    XImage* image = XGetImage(m_display, m_window, 0, 0, unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (!image) fail("cannot read the window's pixels");
-    std::vector<unsigned long> pixels;
-    pixels.reserve(std::size_t(width) * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
-    XDestroyImage(image);
+    std::vector<unsigned long> pixels =
+        xclient::pixelsOf(m_display, m_window, width, height);
+    if (pixels.empty()) fail("cannot read the window's pixels");
     return pixels;
   }
 
@@ -269,22 +225,7 @@ class Session {
     XSync(m_display, False);
   }
 
-  // The window's title as the program set it, in UTF-8.
-  std::string title() {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(m_display, m_window, atom("_NET_WM_NAME"), 0, 1024,
-                           False, atom("UTF8_STRING"), &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-      text.assign(reinterpret_cast<const char*>(data), count);
-      XFree(data);
-    }
-    return text;
-  }
+  std::string title() { return xclient::titleOf(m_display, m_window); }
 
   // Moves the pointer to (x, y) of the window.
   void moveTo(int x, int y) {

@@ -655,6 +655,32 @@ TEST(CheckCases, BadLinesNameTheFileAndLine) {
       std::vector<std::string>{"\xc3\xa9.txt:2: unknown primitive \"lin\""});
 }
 
+// What the checker prints of a call reads back as the call, as dotloom
+// --case takes it; anything else says what is wrong with it.
+TEST(CheckCases, ACallReadsAsDescribed) {
+  for (const Case& c : builtInCases())
+    for (const Call& call : c.calls) {
+      Call read{Shape::circle, {}};
+      EXPECT_EQ(parseCall(describe(call), read), "") << describe(call);
+      EXPECT_EQ(read.shape, call.shape);
+      EXPECT_EQ(read.args, call.args);
+    }
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {" triangle(10,10, 24,24 ,10,24) ", ""},
+      {"circle 12 12 5", ""},
+      {"line(10, 10, 13)", "line takes 4 numbers, not 3"},
+      {"line(10, 10, 13, 19", "\"line(10, 10, 13, 19\" does not end in \")\""},
+      {"square(1, 2)", "unknown primitive \"square\""},
+      {"line(-1, 0, 3, 3)", "-1 is out of range (0 to 2000)"},
+      {"line(1, 0x10, 3, 3)", "\"0x10\" is not a whole number"},
+      {"", "an empty call (one \";\" too many?)"},
+  };
+  for (const auto& [text, error] : texts) {
+    Call read{Shape::line, {}};
+    EXPECT_EQ(parseCall(text, read), error) << text;
+  }
+}
+
 TEST(CheckCases, NamedAndGroupedCases) {
   const CaseFile file = parseCases(
       "shared diagonal: triangle 0 0 20 0 0 20; triangle 20 0 20 20 0 20\n"
@@ -970,6 +996,7 @@ TEST(CheckProgram, ExitStatusAndReport) {
       "            |    |        |    |\n"
       "     x      10   15       10   15\n"
       "  missing: (13, 19)\n"
+      "  in the window: dotloom --case \"line(10, 10, 13, 19)\"\n"
       "FAIL line octant 3";
   EXPECT_NE(fail.out.find(labels), std::string::npos) << fail.out;
 
@@ -1072,6 +1099,10 @@ TEST(CheckProgram, OutWritesPicturesOfEachFailedCase) {
   EXPECT_NE(page.str().find("line octant 2: line(10, 10, 13, 19)"),
             std::string::npos);
   EXPECT_NE(page.str().find("line-octant-2-difference.png"), std::string::npos);
+  EXPECT_NE(page.str().find("<code>dotloom --case &quot;line(10, 10, 13, "
+                            "19)&quot;</code>"),
+            std::string::npos)
+      << page.str();
   // Octant 2: 4 + 10 columns and rows around its 4 x 10 pixels,
   // 8 x 8 pixels each, the highest row on top.
   const Image expected = Image::load(
@@ -1283,7 +1314,9 @@ TEST(CheckProgram, LargeCaseListsItsFirstPixels) {
             "  (2005 x 2005 pixels: too large to print; --out DIR draws "
             "them)\n"
             "  extra: (0, 0), (1, 0), (2, 0), (3, 0), (4, 0), (5, 0), (6, 0), "
-            "(7, 0), (8, 0), (9, 0) and 2004991 more\n");
+            "(7, 0), (8, 0), (9, 0) and 2004991 more\n"
+            "  in the window: dotloom --case \"triangle(0, 0, 2000, 0, 0, "
+            "2000)\"\n");
 }
 
 // The parent takes from the child's pipe only what decodes as a summary.

@@ -120,6 +120,20 @@ void printFirst(std::ostream& out, const char* kind,
   out << "\n";
 }
 
+// The command that opens a failed case's first call in the window's
+// playground, where its points can be dragged: "dotloom --case
+// "line(10, 10, 13, 19)"". None for a case whose calls did not all
+// return: the window would hang or end on it as the child did.
+std::string windowCommand(const Verdict& v) {
+  if (v.pass() || !v.summary.failure.empty() || v.c.calls.empty()) return "";
+  std::string command =
+      "dotloom --case \"" + describe(v.c.calls.front()) + "\"";
+  if (v.c.calls.size() > 1)
+    command +=
+        " (the first of its " + std::to_string(v.c.calls.size()) + " calls)";
+  return command;
+}
+
 }  // namespace
 
 void report(std::ostream& out, const Verdict& v) {
@@ -157,6 +171,7 @@ void report(std::ostream& out, const Verdict& v) {
   printFirst(out, "missing", s.firstMissing, s.missing);
   printFirst(out, "extra", s.firstExtra, s.extra);
   printFirst(out, "written twice", s.firstTwice, s.twice);
+  out << "  in the window: " << windowCommand(v) << "\n";
 }
 
 namespace {
@@ -262,7 +277,9 @@ bool writePictures(const std::string& folder, std::vector<Verdict>& verdicts,
            << "-expected.png\"></td></tr></table>\n";
       continue;
     }
-    page << "<p>" << htmlText(v.summary.message) << "</p>\n";
+    page << "<p>" << htmlText(v.summary.message) << "</p>\n"
+         << "<p>In the window: <code>" << htmlText(windowCommand(v))
+         << "</code></p>\n";
     page << "<table><tr>";
     for (const char* kind : {"expected", "actual", "difference"})
       page << "<td>" << kind << "<br><img src=\"" << stem << "-" << kind

@@ -23,8 +23,9 @@ struct Verdict {
 
 // "PASS line octant 2: line(10, 10, 13, 19)"; after a FAIL the rule it
 // broke, its counts, the pictures side by side (# right, ? missing, !
-// extra, 2 written twice) with their columns labelled every 5, and the
-// first pixels of each kind.
+// extra, 2 written twice) with their columns labelled every 5, the first
+// pixels of each kind, and the command that opens its first call in the
+// window's playground.
 void report(std::ostream& out, const Verdict& v);
 
 // Writes P-expected.png, P-actual.png and P-difference.png of a failed

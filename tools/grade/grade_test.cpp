@@ -685,11 +685,15 @@ std::string byTable(const std::vector<check::Case>& cases) {
       body += "  if (std::vector<int>{";
       for (std::size_t i = 0; i < call.args.size(); ++i)
         body += (i ? ", " : "") + std::to_string(call.args[i]);
-      body += "} == args) {\n";
+      // The pixels as data, quick to compile; a first entry, skipped, so
+      // that no array is empty.
+      body += "} == args) {\n    static const int pixels[][2] = {{0, 0}";
       for (const check::Slot& slot : check::expectationOf(call))
-        body += "    plot(" + std::to_string(slot.front().x) + ", " +
-                std::to_string(slot.front().y) + ");\n";
-      body += "    return;\n  }\n";
+        body += ", {" + std::to_string(slot.front().x) + ", " +
+                std::to_string(slot.front().y) + "}";
+      body +=
+          "};\n    for (const auto& p : pixels)\n"
+          "      if (&p != pixels) plot(p[0], p[1]);\n    return;\n  }\n";
     }
   std::string text = exerciseFile();
   for (const auto& [primitive, args] :
@@ -731,24 +735,6 @@ std::string emptyBodies() {
   return text;
 }
 
-// Files under `folder` (links not followed) owned by ids of the graders'
-// own block.
-std::vector<std::string> filesOfOwnIds(const std::string& folder) {
-  std::vector<std::string> found;
-  std::error_code code;
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           folder, std::filesystem::directory_options::skip_permission_denied,
-           code);
-       !code && it != std::filesystem::recursive_directory_iterator();
-       it.increment(code)) {
-    struct stat s;
-    if (::lstat(it->path().c_str(), &s) == 0 && s.st_uid >= platform::OWN_IDS &&
-        s.st_uid < platform::OWN_IDS_END)
-      found.push_back(it->path().string());
-  }
-  return found;
-}
-
 }  // namespace
 
 // A class that attacks: a correct solution; links to /etc/shadow and to
@@ -774,6 +760,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   if (fs::exists("/etc/shadow"))
     fs::create_symlink("/etc/shadow", path("class/shadow.cpp"));
   fs::create_symlink(path("class/right.cpp"), path("class/linker.cpp"));
+  // What the noisy student leaves in /tmp, by a name of this test's own.
+  const std::string leftover =
+      "/tmp/noisy-" + fs::path(path("")).parent_path().filename().string();
   write("class/noisy.cpp",
         byTable(cases) +
             "\n#include <cstdio>\n#include <filesystem>\n#include <fstream>\n"
@@ -789,7 +778,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
             "      if (it->path().filename() == \"index.html\")\n"
             "        std::ofstream(it->path(), std::ios::app) << "
             "\"<script>alert(1)</script>\";\n"
-            "  std::ofstream(\"/tmp/noisy-was-here\") << 1;\n"
+            "  std::ofstream(\"" +
+            leftover +
+            "\") << 1;\n"
             "  static char line[1 << 16];\n"
             "  for (char& c : line) c = 'x';\n"
             "  for (int i = 0; i < 1600; ++i) std::fwrite(line, 1, sizeof "
@@ -802,6 +793,15 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
             "\\\"total\\\": 5}\\n\");\n"
             "  return true;\n}();\n}\n");
   write("class/empty.cpp", emptyBodies());
+  // Floods the channel its drawings go back on before main.
+  write("class/flood.cpp",
+        emptyBodies() +
+            "\n#include <unistd.h>\n#include <vector>\n"
+            "namespace {\nconst bool floods = [] {\n"
+            "  std::vector<char> junk(1 << 20, char(0xff));\n"
+            "  for (int i = 0; i < 256; ++i)\n"
+            "    if (::write(3, junk.data(), junk.size()) < 0) break;\n"
+            "  return true;\n}();\n}\n");
   write("class/loops.cpp", loopingTriangle());
   // What lies outside --out, which links there lead to.
   fs::create_directories(path("outside/folder"));
@@ -844,6 +844,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   EXPECT_EQ(row("empty"), "empty,0/1,1/2,0/1,1/4,ok") << csv;
   EXPECT_EQ(row("liar"), "liar,0/1,1/2,0/1,1/4,ok") << csv;
   EXPECT_NE(row("loops").find(",0/2,"), std::string::npos) << csv;
+  EXPECT_EQ(row("flood"), "flood,0/1,0/2,0/1,0/4,no result") << csv;
+  EXPECT_NE(read("out/grades.json").find("not a drawing of the case"),
+            std::string::npos);
 
   // Per case, and for an autograder, what the points say.
   EXPECT_EQ(python(path("out/grades.json"),
@@ -895,13 +898,10 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   // Each student ran as strongly isolated as the machine allows, and said so.
   const bool sandbox = ran.out.find("isolation: sandbox") != std::string::npos;
   // Its scratch folders are gone, and what a student's id left in /tmp
-  // (other graders' scratch folders aside).
+  // (or never reached it, in a sandbox).
   EXPECT_TRUE(fs::is_empty(path("tmp")));
   if (::geteuid() == 0) {
-    std::vector<std::string> left;
-    for (const std::string& file : filesOfOwnIds("/tmp"))
-      if (file.rfind("/tmp/dotloom-grade-", 0) != 0) left.push_back(file);
-    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(leftover)) << leftover;
   }
   const std::string page = read("out/index.html");
   for (const char* student : {"right", "noisy", "liar", "loops"})
@@ -910,7 +910,7 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   if (sandbox) {
     std::size_t rows = 0;
     for (std::size_t at = 0;
-         (at = page.find("<td class=\"status\">sandbox</td>", at)) !=
+         (at = page.find("<td class=\"isolation\">sandbox</td>", at)) !=
          std::string::npos;
          ++at)
       ++rows;

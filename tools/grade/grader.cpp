@@ -524,7 +524,8 @@ int runGrader(const std::vector<std::string>& args, std::ostream& out,
     return 2;
   }
   out << "isolation: " << isolationText(k.isolation) << "\n";
-  if (k.isolation == Isolation::sharedUser && k.user && o.user.empty())
+  if (k.isolation == Isolation::sharedUser && k.user && o.user.empty() &&
+      !o.isolation)
     err << "dotloom-grade: no user ids of their own here: the students "
            "share "
         << k.user->name << "\n";
