@@ -1,40 +1,59 @@
-// The primitives' bodies drawn by their definitions (common/exercise/rules.h),
-// in place of the exercise file, for tests that draw whole scenes through
-// Rasterizer2D: lines and circles plot the first pixel of each slot,
-// rectangles and triangles write their rows as spans.
-#include <algorithm>
-#include <utility>
+// The primitives' bodies as their definitions draw them
+// (common/exercise/rules.h), in place of the exercise file's. Every test
+// but the exercise's and the starter's links these, so that what the
+// record, its views, the scenes, the window and the tools are seen to do
+// never depends on the exercise, finished or not. Linked as objects, they
+// come before dotloom::core, whose exercise file the linker then leaves
+// out. A tie, where the ideal line passes half-way between two pixels,
+// takes the lower one, as the expected picture does.
+#include <cstddef>
+#include <vector>
 
 #include "common/exercise/rules.h"
 #include "common/rasterizer2d.h"
 
+namespace {
+
+struct Run {
+  int x0, x1, y;
+};
+
+// The pixels of `slots`, row by row and left to right, each row's
+// neighbours one run.
+std::vector<Run> runsOf(const check::Expectation& slots) {
+  std::vector<Run> runs;
+  for (const check::Slot& slot : slots) {
+    const check::Point p = slot.front();
+    if (!runs.empty() && runs.back().y == p.y && runs.back().x1 + 1 == p.x)
+      ++runs.back().x1;
+    else
+      runs.push_back({p.x, p.x, p.y});
+  }
+  return runs;
+}
+
+}  // namespace
+
+// Pixel by pixel from (x0, y0) on.
 void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {
   for (const check::Slot& slot : check::expectLine(x0, y0, x1, y1))
     plot(slot.front().x, slot.front().y);
 }
 
+// A row at a time, as the exercise file fills it.
 void Rasterizer2D::drawRectangle(int x0, int y0, int x1, int y1) {
-  if (x1 < x0) std::swap(x0, x1);
-  if (y1 < y0) std::swap(y0, y1);
-  for (int y = y0; y <= y1; ++y) span(x0, x1, y);
+  for (const Run& run : runsOf(check::expectRectangle(x0, y0, x1, y1)))
+    span(run.x0, run.x1, run.y);
 }
 
+// Row by row from the bottom, each row's pixels side by side one span.
 void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, int x2,
                                 int y2) {
-  // Row by row, left to right: each stretch of pixels side by side a span.
-  const check::Expectation slots =
-      check::expectTriangle(x0, y0, x1, y1, x2, y2);
-  for (std::size_t i = 0; i < slots.size();) {
-    const check::Point first = slots[i].front();
-    std::size_t end = i + 1;
-    while (end < slots.size() && slots[end].front().y == first.y &&
-           slots[end].front().x == slots[end - 1].front().x + 1)
-      ++end;
-    span(first.x, slots[end - 1].front().x, first.y);
-    i = end;
-  }
+  for (const Run& run : runsOf(check::expectTriangle(x0, y0, x1, y1, x2, y2)))
+    span(run.x0, run.x1, run.y);
 }
 
+// Each pixel of the circle once, row by row from the bottom.
 void Rasterizer2D::drawCircle(int mx, int my, int r) {
   for (const check::Slot& slot : check::expectCircle(mx, my, r))
     plot(slot.front().x, slot.front().y);

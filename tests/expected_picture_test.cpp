@@ -11,7 +11,6 @@
 #include "common/rasterizer2d.h"
 #include "common/record/record_views.h"
 #include "tests/ascii_image.h"
-#include "tests/definition_pen.h"
 
 namespace {
 
@@ -230,7 +229,7 @@ TEST(ExpectedPicture, TheSameOnAnyNumberOfThreads) {
   WriteRecord record(image);
   {
     const Rasterizer2D::Recording active(record);
-    DefinitionPen rast(image);
+    Rasterizer2D rast(image);
     rast.clear();
     for (int i = 0; i < 600; ++i) {
       rast.color(float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2);

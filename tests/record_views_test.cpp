@@ -13,27 +13,24 @@
 #include "common/rasterizer2d.h"
 #include "common/record/pixel_log.h"
 #include "tests/ascii_image.h"
-#include "tests/definition_pen.h"
 
 namespace {
 
 const std::string DASH = " \u2014 ";
 
-// Records `draw` on a fresh image of the given size, after its clear,
-// drawn by the definitions: the views see the same writes whatever the
-// exercise's bodies draw.
+// Records `draw` on a fresh image of the given size, after its clear.
 std::unique_ptr<WriteRecord> recordOf(
-    Image& image, const std::function<void(DefinitionPen&)>& draw) {
+    Image& image, const std::function<void(Rasterizer2D&)>& draw) {
   auto record = std::make_unique<WriteRecord>(image);
   const Rasterizer2D::Recording active(*record);
-  DefinitionPen rast(image);
+  Rasterizer2D rast(image);
   rast.clear();
   draw(rast);
   return record;
 }
 
 // Two overlapping boxes and a line across them, on 7 x 5.
-void boxesAndLine(DefinitionPen& rast) {
+void boxesAndLine(Rasterizer2D& rast) {
   rast.rectangle(0, 0, 3, 2);
   rast.color(1, 0, 0);
   rast.rectangle(2, 1, 5, 3);
@@ -42,7 +39,7 @@ void boxesAndLine(DefinitionPen& rast) {
 }
 
 // Twelve overlapping calls of every kind on 13 x 7.
-void mixedCalls(DefinitionPen& rast) {
+void mixedCalls(Rasterizer2D& rast) {
   for (int i = 0; i < 12; ++i) {
     rast.color(float(i % 2), float(i % 3) / 2, float(i % 4) / 3);
     // Every call stays inside the 13 x 7 image.
@@ -225,7 +222,7 @@ class RecordViewerTest : public testing::Test {
   // Few lines as the window's first scene draws them, on 200 x 150.
   void SetUp() override {
     image = Image(200, 150);
-    viewer.setRecord(recordOf(image, [](DefinitionPen& rast) {
+    viewer.setRecord(recordOf(image, [](Rasterizer2D& rast) {
       rast.line(106, 76, 166, 86);  // 61 writes
       rast.color(1, 0, 0);
       rast.line(10, 10, 12, 10);         // 3 writes
@@ -281,7 +278,7 @@ TEST_F(RecordViewerTest, ReplayKeysStepWritesAndCallsWithinTheRecord) {
   EXPECT_TRUE(ascii::sameImage(image,
                                [] {
                                  Image finished(200, 150);
-                                 DefinitionPen rast(finished);
+                                 Rasterizer2D rast(finished);
                                  rast.line(106, 76, 166, 86);
                                  rast.color(1, 0, 0);
                                  rast.line(10, 10, 12, 10);
@@ -423,7 +420,7 @@ TEST(RecordViewer, ARecordThatNeverStartedIsNone) {
 TEST(RecordViewer, TitlesAndReadoutsSayWhenTheRecordIsIncomplete) {
   Image image(3, 4096);
   RecordViewer viewer;
-  viewer.setRecord(recordOf(image, [&image](DefinitionPen&) {
+  viewer.setRecord(recordOf(image, [&image](Rasterizer2D&) {
     WriteRecord& record = *Rasterizer2D::activeRecord();
     const rgba8 ink{0, 0, 0, 255};
     record.call(image, "scatter", {}, ink);

@@ -15,7 +15,6 @@
 #include "common/rasterizer2d.h"
 #include "common/record/pixel_log.h"
 #include "common/record/record_views.h"
-#include "tests/definition_pen.h"
 
 namespace {
 
@@ -346,10 +345,9 @@ TEST(WriteRecord, EntriesGiveBackEveryWriteInOrder) {
     ASSERT_EQ(record.callOfStep(i), callOfWrite[i]) << "write " << i;
 }
 
-// Each call's writes are the pixels that the call draws on its own, and
-// every write falls under its call: the shipped bodies, plotting and
-// filling, under a record.
-TEST(StarterRecord, EachCallsWritesAreThePixelsItDraws) {
+// Whatever the primitives draw, each call's writes are the pixels that the
+// call draws on its own, and every write falls under its call.
+TEST(WriteRecord, EachCallsWritesAreThePixelsItDraws) {
   using Draw = std::function<void(Rasterizer2D&)>;
   const std::vector<Draw> draws = {
       [](Rasterizer2D& r) { r.line(0, 0, 4, 2); },
@@ -435,8 +433,7 @@ TEST(WriteRecord, ANewClearStartsAgainAndOtherImagesAreIgnored) {
   Image image(7, 5), other(7, 5);
   WriteRecord record(image);
   const Rasterizer2D::Recording active(record);
-  DefinitionPen rast(image);
-  Rasterizer2D elsewhere(other);
+  Rasterizer2D rast(image), elsewhere(other);
   rast.clear();
   rast.line(0, 0, 3, 0);
   elsewhere.clear();  // another image's clear does not restart
@@ -533,7 +530,7 @@ TEST(WriteRecord, StopsAtItsLimitsAndSaysSo) {
     EXPECT_TRUE(record.complete());
   }
   {
-    DefinitionPen rast(image);
+    Rasterizer2D rast(image);
     WriteRecord record(image);
     const Rasterizer2D::Recording active(record);
     rast.clear();
@@ -560,7 +557,7 @@ TEST(WriteRecord, AWriteOutsideTheClearedSizeEndsTheRecord) {
   Image image(7, 5);
   WriteRecord record(image);
   const Rasterizer2D::Recording active(record);
-  DefinitionPen rast(image);
+  Rasterizer2D rast(image);
   rast.clear();
   image.resize(9, 7);
   rast.line(6, 0, 7, 0);
@@ -580,7 +577,7 @@ TEST(WriteRecord, AWriteOutsideTheClearedSizeEndsTheRecord) {
 TEST(WriteRecord, RestartWaitsForTheNextClear) {
   Image image(7, 5);
   WriteRecord record(image);
-  DefinitionPen rast(image);
+  Rasterizer2D rast(image);
   const Rasterizer2D::Recording active(record);
   rast.clear();
   rast.line(0, 0, 6, 0);

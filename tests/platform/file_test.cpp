@@ -225,7 +225,7 @@ TEST_F(PlatformFiles, FailuresCarryTheReason) {
   const std::string noFile = platform::systemMessage(ERROR_FILE_NOT_FOUND);
 #else
   const std::string noFolder = platform::systemMessage(ENOENT);
-  const std::string noFile = noFolder;
+  const std::string& noFile = noFolder;
 #endif
   EXPECT_NE(noFolder.find_first_not_of("0123456789 error"), std::string::npos)
       << "the system's words, not a number: " << noFolder;

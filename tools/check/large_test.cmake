@@ -1,7 +1,8 @@
-# dotloom-check (CHECK) on a dozen cases of 2000 x 2000 pixels under an
-# address-space limit of 1 GiB (ulimit -v), whatever the exercise
-# primitives do: the checker keeps only a summary of each judged case, so
-# it ends with its summary line, not out of memory.
+# dotloom-check (CHECK, a build of it whose primitives draw by their
+# definitions) on a dozen cases of 2000 x 2000 pixels under an
+# address-space limit of 1 GiB (ulimit -v): the checker keeps only a
+# summary of each judged case, so it ends with its summary line, not out
+# of memory.
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(cases "")
 foreach(i RANGE 1 12)

@@ -1,6 +1,6 @@
-# Runs the dotloom-check program (CHECK) on what holds whatever state the
-# exercise primitives are in: its usage errors, a malformed case file and
-# a file of cases that the starter and a completed primitive both pass.
+# Runs the dotloom-check program (CHECK, a build of it whose primitives
+# draw by their definitions): its usage errors, a malformed case file and
+# a file of cases, which pass.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -30,13 +30,8 @@ if(NOT err STREQUAL "bad.txt:2: unknown primitive \"lin\"\n")
   message(FATAL_ERROR "malformed file: ${err}")
 endif()
 
-# A first-octant line and a circle of radius 0 come out right from the
-# starter and from any correct solution.
 file(WRITE ${WORK_DIR}/mine.txt "# both\nline 2 3 40 17\ncircle 20 20 0\n")
 expect_run(0 --cases mine.txt --out pictures)
-# A completed circle may write the centre of radius 0 more than once, which
-# passes with a note.
-string(REGEX REPLACE "  note: [^\n]*\n" "" out "${out}")
 if(NOT out STREQUAL "PASS mine.txt:2: line(2, 3, 40, 17)\nPASS mine.txt:3: circle(20, 20, 0)\nline      PASS  1 of 1 cases passed\ncircle    PASS  1 of 1 cases passed\n2 passed, 0 failed\n")
   message(FATAL_ERROR "report: ${out}")
 endif()
