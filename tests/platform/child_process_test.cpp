@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_write.h"
 #include "tests/platform/works.h"
 
 #if defined(_WIN32)
@@ -69,6 +70,14 @@ int allocateWithoutEnd(const std::string&, ChildOutput&) {
     std::memset(block, 1, std::size_t(1) << 24);
     kept.push_back(block);
   }
+}
+
+// Writes a file in the folder `input` names and ends before naming it,
+// as a program killed half-way would: no destructor runs.
+int abandonWrite(const std::string& input, ChildOutput&) {
+  platform::PendingFile file(input);
+  if (!file.ok() || !file.write(std::string(65536, 'x'))) return 1;
+  std::_Exit(3);
 }
 
 // Far more than the parent keeps.
@@ -159,6 +168,7 @@ const std::vector<ChildWork>& testWorks() {
     {"abort", abortWithMessage},
     {"allocate", allocateWithoutEnd},
     {"flood", flood},
+    {"abandon write", abandonWrite},
 #if defined(_WIN32)
     {"probe handle", probeHandle},
     {"record and loop", recordAndLoop},

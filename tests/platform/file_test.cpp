@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "platform/failure.h"
 #include "platform/file_read.h"
 #include "platform/file_write.h"
+#include "tests/platform/works.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -173,6 +175,18 @@ TEST_F(PlatformFiles, FilesAreVisibleAndLeaveNothingBehind) {
   }
   EXPECT_EQ(read("linked.png"), "pending");
   EXPECT_EQ(read("new.png"), "replaced");
+}
+
+// A program that ends half-way through a write leaves nothing in the
+// folder where the system lets a file go with its handle (Linux's
+// O_TMPFILE, NTFS).
+TEST_F(PlatformFiles, AWriteEndedHalfWayLeavesNothing) {
+  platform::ChildLimits limits;
+  limits.time = std::chrono::milliseconds(20000);
+  const platform::ChildResult result =
+      platform::runChild(testWork("abandon write"), folder(), limits);
+  EXPECT_EQ(result.status, 3) << result.why << result.errors;
+  EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 
 // Names longer than the 260 characters of old Windows calls are written
