@@ -1,6 +1,7 @@
 // What recording costs: the two busiest scenes drawn as their buttons run
-// them in the window, with a record of every write in use; and how long the
-// window's views of the busiest record take to appear.
+// them in the window, with a record of every write in use; how long the
+// window's views of the busiest record take to appear; and a drag step in
+// the playground.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "common/record/record_views.h"
 #include "common/record/write_record.h"
 #include "common/util.h"
+#include "common/window/playground.h"
 #include "dotloom/scenes.h"
 
 namespace {
@@ -125,6 +127,22 @@ void replayStepBack(benchmark::State& state, Size size) {
   }
 }
 
+// One step of a drag in the playground: a corner of its triangle one
+// pixel on, the triangle drawn again through the exercise, recorded and
+// judged; within a frame (16 ms) at the default size.
+void playgroundStep(benchmark::State& state, Size size) {
+  Playground playground;
+  playground.start(check::Shape::triangle, size.width, size.height);
+  playground.draw(size.width, size.height);
+  const check::Point corner = playground.handles().front();
+  int step = 0;
+  for (auto _ : state) {
+    playground.move(0, {corner.x + step++ % 2, corner.y});
+    playground.draw(size.width, size.height);
+    benchmark::DoNotOptimize(playground.picture().data());
+  }
+}
+
 }  // namespace
 
 void registerRecording() {
@@ -143,4 +161,5 @@ void registerRecording() {
   registerSizes("views: replay step back", replayStepBack);
   registerSizes("views: expected picture", expectedPicture);
   registerSizesUpTo("views: difference", SIZES[1], differenceView);
+  registerSizesUpTo("playground: drag step", SIZES[1], playgroundStep);
 }

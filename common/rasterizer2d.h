@@ -122,7 +122,7 @@ class Rasterizer2D {
   // The one pixel write: pixel (x, y) in the current colour. A pixel
   // outside the image ends the program with the failed check on stderr.
   void plot(int x, int y) {
-    m_image.put(unsigned(x), unsigned(y), m_color);
+    m_image.put(unsigned(x), unsigned(y), unpacked(m_colorWord));
     if (m_sink) m_sink->plotted(x, y);
   }
   // Pixels x0 ... x1 of row y (x0 <= x1) as one write: the same pixels and
@@ -134,10 +134,24 @@ class Rasterizer2D {
       m_sink->write(m_image, unsigned(x0), unsigned(x1), unsigned(y), m_color);
   }
 
+  static std::uint32_t packed(const rgba8& c) {
+    return std::uint32_t(c.r) | std::uint32_t(c.g) << 8 |
+           std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24;
+  }
+  static rgba8 unpacked(std::uint32_t w) {
+    return {std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(w >> 16),
+            std::uint8_t(w >> 24)};
+  }
+
   static inline WriteRecord* s_recordInUse = nullptr;
 
   Image& m_image;
   rgba8 m_color;
+  // m_color again, as one word, for plot: to the compiler a pixel stored
+  // into the image (an rgba8) might change m_color, so a body's loop of
+  // plots would read m_color again for every pixel (8 % of a line's time
+  // here); a word it keeps in a register.
+  std::uint32_t m_colorWord;
   // Where the writes of the call running go besides the image: the record
   // in use, or null while nothing records this image.
   WriteRecord* m_sink = nullptr;

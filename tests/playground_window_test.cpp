@@ -1,7 +1,7 @@
 // The playground in the real window: keys pressed, handles dragged with
-// the mouse, the framebuffer read back and the readout of the title. What
-// the exercise's primitives draw is not judged here: every check holds for
-// any primitive that stays inside the image.
+// the mouse, the framebuffer read back and the readout of the title. The
+// primitives are the definitions' (definition_bodies.cpp), not the
+// exercise's.
 #include <QApplication>
 #include <QtTest>
 #include <memory>
@@ -17,6 +17,7 @@ bool same(const rgba8& a, const rgba8& b) {
 
 const rgba8 WHITE = check::markColor(check::Mark::empty);
 const rgba8 EXTRA = check::markColor(check::Mark::extra);
+const rgba8 MISSING = check::markColor(check::Mark::missing);
 
 }  // namespace
 
@@ -67,27 +68,38 @@ class PlaygroundWindowTest : public QObject {
     QVERIFY2(title().startsWith(QString::fromUtf8(
                  "dotloom \u2014 playground: line(50, 50, 150, 100) \u2014 ")),
              qPrintable(title()));
-    // Before: (155, 100) is no pixel of the line, written or not.
-    const rgba8 before = shown(155, 100);
-    QVERIFY(same(before, WHITE) || same(before, EXTRA));
+    // Before: (155, 100) is no pixel of the line.
+    QVERIFY(same(shown(155, 100), WHITE));
 
     QTest::mousePress(window(), Qt::LeftButton, {}, at(150, 100));
     for (int x = 151; x <= 155; ++x) QTest::mouseMove(window(), at(x, 100));
     QTest::mouseRelease(window(), Qt::LeftButton, {}, at(155, 100));
-    QVERIFY2(title().contains("playground: line(50, 50, 155, 100)"),
+    QVERIFY2(title().contains("playground: line(50, 50, 155, 100) \u2014 0 "
+                              "missing, 0 extra"),
              qPrintable(title()));
     QCOMPARE(m_widget->playground().handles().back().x, 155);
+    // Drawn now, as the difference view shows a right pixel: faded.
     const rgba8 after = shown(155, 100);
-    QVERIFY(!same(after, WHITE) && !same(after, EXTRA));
+    QVERIFY(!same(after, WHITE) && !same(after, EXTRA) &&
+            !same(after, MISSING));
 
-    // Held, the readout is the definition's alone, whatever the primitive
-    // drew.
-    m_widget->holdPlayground(true);
     hover(155, 100);
-    QVERIFY2(title().contains("the definition: written: pixel (155, 100)"),
+    QVERIFY2(title().contains("x 155, y 100 \u2014 written once \u2014 the "
+                              "definition: written: pixel (155, 100)"),
              qPrintable(title()));
     hover(100, 20);
-    QVERIFY2(title().contains("the definition: not written: pixel (100, 20)"),
+    QVERIFY2(title().contains("not written \u2014 the definition: not "
+                              "written: pixel (100, 20)"),
+             qPrintable(title()));
+
+    // Held, as after a write outside the image, nothing runs: the
+    // definition's pixels are all missing.
+    m_widget->holdPlayground(true);
+    QVERIFY2(title().contains("line(50, 50, 155, 100) \u2014 not drawn"),
+             qPrintable(title()));
+    QVERIFY(same(shown(155, 100), MISSING));
+    hover(155, 99);
+    QVERIFY2(title().contains("the definition: not written: pixel (155, 99)"),
              qPrintable(title()));
   }
 
@@ -131,7 +143,6 @@ class PlaygroundWindowTest : public QObject {
     QVERIFY2(title().contains("playground: triangle(10, 10, 24, 24, 10, 24)"),
              qPrintable(title()));
     QCOMPARE(m_widget->playground().handles().size(), std::size_t(3));
-    m_widget->holdPlayground(true);
     const struct {
       int x, y;
       const char* says;

@@ -15,6 +15,8 @@
 //   same            checks that it does not
 //   note            waits until a note covers the top-left corner
 //   no-note         waits until none does
+//   place=X,Y,W,H   moves and resizes the window, as a window manager would
+//   placed=X,Y,W,H  waits until the window is there, that size
 //   sh=COMMAND      runs COMMAND (a save between keep and same)
 //   shot=FILE       writes the window as it is on screen to FILE, a PNG
 //   close           asks the window to close, as a window manager does
@@ -162,6 +164,23 @@ class DotloomWindow {
 
   void close() { xclient::askToClose(m_display, find()); }
 
+  void place(int x, int y, int width, int height) {
+    XMoveResizeWindow(m_display, find(), x, y, unsigned(width),
+                      unsigned(height));
+    XSync(m_display, False);
+  }
+
+  // The window's place on the screen and its size.
+  std::vector<int> placement() {
+    XWindowAttributes attributes;
+    const Window window = find();
+    if (window == None || !XGetWindowAttributes(m_display, window, &attributes))
+      return {};
+    int x, y;
+    toRoot(0, 0, x, y);
+    return {x, y, attributes.width, attributes.height};
+  }
+
  private:
   Display* m_display;
   Window m_focused = None;
@@ -266,6 +285,12 @@ int main(int argc, char** argv) {
       waitFor(step, [&] { return window.noted(); });
     } else if (step == "no-note") {
       waitFor(step, [&] { return !window.noted(); });
+    } else if (step.rfind("place=", 0) == 0) {
+      const std::vector<int> p = numbers(step.substr(6));
+      window.place(p.at(0), p.at(1), p.at(2), p.at(3));
+    } else if (step.rfind("placed=", 0) == 0) {
+      const std::vector<int> p = numbers(step.substr(7));
+      waitFor(step, [&] { return window.placement() == p; });
     } else if (step.rfind("shot=", 0) == 0) {
       int width, height;
       const std::vector<unsigned long> pixels = window.capture(width, height);

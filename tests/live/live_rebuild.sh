@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # live_rebuild.sh SOURCE_DIR LIVE_DRIVER CMAKE [SHOTS]: the learner's loop
 # with the window open, on a private X server, in a scratch copy of the tree
-# built with the learn preset (the app alone). The window is open on Few Lines in
-# D; a correct line saved into the exercise file gives, within 10 s and
-# with no key pressed, the same view with nothing missing or extra; a
-# syntax error saved next shows the first error over the old picture; in
+# built with the learn preset (the app alone). L stops and starts the
+# watching. The window, placed and sized anew, is open on Few Lines in D;
+# a correct line saved into the exercise file gives, within 10 s and with
+# no key pressed, the same view with nothing missing or extra, the window
+# where it was; a syntax error saved next shows the first error over the
+# old picture; in
 # the playground a drag of the line's end point by five pixels draws it
 # anew and the readout gives the definition's reason; a line that writes
 # outside the image brings the window back with a note; closing ends the
@@ -69,14 +71,18 @@ correct_line() {
 app=$!
 pid=$app
 
-# The learn build watches from the start.
-drive "title~ — live" keep scene=0 changed key=d "title~difference: " \
-  "title~ — live"
+# The learn build watches from the start; L stops and starts it. The
+# window is put where a window manager might, before a scene: a resize
+# clears the picture.
+drive "title~ — live" key=l "title!— live" key=l "title~ — live" \
+  place=30,40,804,604 placed=30,40,804,604 keep scene=0 changed key=d \
+  "title~difference: " "title~ — live"
 
 # A correct line: the new code's picture, with no key pressed.
 start=$(now_ms)
 correct_line
-drive "title~difference: 0 missing, 0 extra" "title~ — live"
+drive "title~difference: 0 missing, 0 extra" "title~ — live" \
+  placed=30,40,804,604
 took=$(($(now_ms) - start))
 echo "save to the new picture (a correct line): $took ms"
 [ "$took" -le 10000 ] || fail "the new picture took over 10 s"
@@ -100,15 +106,16 @@ drive "title~building..." "title~ — live" no-note \
 echo "save to the new picture (the error mended): $(($(now_ms) - start)) ms"
 
 # The playground: the line's end (150, 100) dragged five pixels right, at
-# the 4x view of a 200 x 150 image.
+# the 4x view of a 201 x 151 image, row 0 at the bottom of 604.
 drive key=p key=1 "title~playground: line(50, 50, 150, 100)" keep \
-  drag=602,197,20,0 "title~playground: line(50, 50, 155, 100)" changed \
-  move=202,397 "title~the definition: written: pixel (50, 50)"
+  drag=602,201,20,0 "title~playground: line(50, 50, 155, 100)" changed \
+  move=202,401 "title~the definition: written: pixel (50, 50)"
 
 # A line that writes outside the image ends the program; the window comes
 # back with the same playground, naming the call.
 line_body '  plot(x0, -1);'
-drive "title~ — live" note "title~playground: line(50, 50, 155, 100)"
+drive "title~ — live" note "title~playground: line(50, 50, 155, 100)" \
+  placed=30,40,804,604
 grep -q "check failed" "$tmp/dotloom.err" || fail "no failed check on standard error"
 kill -0 "$pid" || fail "the program did not come back"
 

@@ -38,7 +38,9 @@
 namespace {
 
 const int BUTTONS = int(std::size(SCENES)) + 1;  // the scenes and "Save"
-const auto STEP_TIMEOUT = std::chrono::seconds(60);
+// Generous: under valgrind on a busy two-core machine one step (the first
+// picture, above all) takes more than a minute.
+const auto STEP_TIMEOUT = std::chrono::seconds(240);
 
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "window_driver: %s\n", why.c_str());

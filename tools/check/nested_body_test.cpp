@@ -72,7 +72,7 @@ TEST(NestedCalls, AreWritesOfTheCallThatRuns) {
        // their colour, and so are the red ones after them.
        {"triangle(0, 0, 4, 0, 0, 4)", "triangle(10, 0, 14, 0, 10, 4)",
         "unnamed()", "unnamed()", "unnamed()", "unnamed()", "unnamed()"},
-       2 * 3 * (5 + 1)},
+       36},  // two triangles of three lines, each 5 pixels and its end point
   };
   for (const Drawn& c : cases) {
     SCOPED_TRACE(c.what);

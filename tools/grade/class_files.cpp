@@ -140,7 +140,7 @@ const char* const STYLE =
     "body{font-family:sans-serif;margin:2em}"
     "table{border-collapse:collapse}"
     "th,td{border:1px solid #bbb;padding:4px 10px;text-align:right}"
-    "th:first-child,td:first-child,.status,.junit{text-align:left}"
+    "th:first-child,td:first-child,.status,.isolation,.junit{text-align:left}"
     "tr.ok td.status{color:#1a7f37} tr.bad td.status{color:#c0261e}"
     "pre{background:#f4f4f4;padding:8px;overflow-x:auto}";
 
@@ -160,7 +160,7 @@ std::string classPage(const std::vector<Grade>& grades) {
   const std::vector<std::string> exercises = exerciseNames();
   for (const std::string& e : exercises) page << "<th>" << e << "</th>";
   page << "<th>total</th><th>points</th><th class=\"status\">status</th>"
-          "<th class=\"status\">isolation</th>"
+          "<th class=\"isolation\">isolation</th>"
           "<th class=\"junit\">JUnit</th></tr>\n";
   for (const Grade& g : grades) {
     page << "<tr class=\"" << (g.status == Status::ok ? "ok" : "bad")
@@ -173,7 +173,7 @@ std::string classPage(const std::vector<Grade>& grades) {
          << points.earned << "/" << points.most << "</td><td class=\"status\">"
          << statusText(g.status);
     if (!g.message.empty()) page << ": " << htmlText(g.message);
-    page << "</td><td class=\"status\">" << htmlText(g.isolation)
+    page << "</td><td class=\"isolation\">" << htmlText(g.isolation)
          << "</td><td class=\"junit\"><a href=\"" << htmlText(junitFile(g))
          << "\">junit.xml</a></td></tr>\n";
   }

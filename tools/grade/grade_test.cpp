@@ -794,6 +794,15 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
             "\\\"total\\\": 5}\\n\");\n"
             "  return true;\n}();\n}\n");
   write("class/empty.cpp", emptyBodies());
+  // Floods the channel its drawings go back on before main.
+  write("class/flood.cpp",
+        emptyBodies() +
+            "\n#include <unistd.h>\n#include <vector>\n"
+            "namespace {\nconst bool floods = [] {\n"
+            "  std::vector<char> junk(1 << 20, char(0xff));\n"
+            "  for (int i = 0; i < 256; ++i)\n"
+            "    if (::write(3, junk.data(), junk.size()) < 0) break;\n"
+            "  return true;\n}();\n}\n");
   write("class/loops.cpp", loopingTriangle());
   // What lies outside --out, which links there lead to.
   fs::create_directories(path("outside/folder"));
@@ -836,6 +845,9 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   EXPECT_EQ(row("empty"), "empty,0/1,1/2,0/1,1/4,ok") << csv;
   EXPECT_EQ(row("liar"), "liar,0/1,1/2,0/1,1/4,ok") << csv;
   EXPECT_NE(row("loops").find(",0/2,"), std::string::npos) << csv;
+  EXPECT_EQ(row("flood"), "flood,0/1,0/2,0/1,0/4,no result") << csv;
+  EXPECT_NE(read("out/grades.json").find("not a drawing of the case"),
+            std::string::npos);
 
   // Per case, and for an autograder, what the points say.
   EXPECT_EQ(python(path("out/grades.json"),
@@ -899,7 +911,7 @@ TEST_F(Grade, AHostileClassEarnsOnlyWhatItDraws) {
   if (sandbox) {
     std::size_t rows = 0;
     for (std::size_t at = 0;
-         (at = page.find("<td class=\"status\">sandbox</td>", at)) !=
+         (at = page.find("<td class=\"isolation\">sandbox</td>", at)) !=
          std::string::npos;
          ++at)
       ++rows;
