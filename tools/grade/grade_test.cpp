@@ -527,7 +527,8 @@ TEST_F(Grade, LinksAndSpecialFilesAreRefused) {
         << csv;
     EXPECT_FALSE(fs::exists(path("out/build/") + refused)) << refused;
   }
-  EXPECT_EQ(csv.find("\nalice,0/2"), std::string::npos) << "alice builds";
+  // Whatever her primitives earn, alice builds and runs.
+  EXPECT_TRUE(std::regex_search(csv, std::regex("\nalice,[^\n]*,ok\n"))) << csv;
   EXPECT_NE(read("out/index.html").find("linker.cpp is a symbolic link"),
             std::string::npos);
   EXPECT_FALSE(anyFileHolds(path("out"), "SECRET-LINE"));
