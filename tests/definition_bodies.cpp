@@ -5,7 +5,7 @@
 // never depends on the exercise, finished or not. Linked as objects, they
 // come before dotloom::core, whose exercise file the linker then leaves
 // out. A tie, where the ideal line passes half-way between two pixels,
-// takes the lower one, as the expected picture does.
+// takes the pixel toward the end point, as the expected picture does.
 #include <cstddef>
 #include <vector>
 
