@@ -29,10 +29,12 @@ struct ChildLimits {
   // Largest file the child may write, in bytes (POSIX: RLIMIT_FSIZE, the
   // child killed by SIGXFSZ beyond it; Windows has no such limit).
   std::optional<std::uint64_t> fileSize;
-  // Bytes of output and of standard error kept; the rest is read and
-  // dropped, so that the child never blocks on a full pipe.
+  // Bytes of output, of standard error and of what a work run in a child
+  // prints kept; the rest is read and dropped, so that the child never
+  // blocks on a full pipe.
   std::size_t outputLimit = std::size_t(1) << 20;
   std::size_t errorLimit = 65536;
+  std::size_t printedLimit = 65536;
 };
 
 struct ChildResult {
@@ -48,6 +50,9 @@ struct ChildResult {
   std::string why;
   std::string output;
   std::string errors;
+  // A work run in a child (child_process.h): its standard output, which
+  // is not its result.
+  std::string printed;
 };
 
 }  // namespace platform

@@ -45,7 +45,8 @@ struct ChildWork {
   // same name must stand for the same function there.
   std::string name;
   // Runs in the child on the parent's input; its result is the child's
-  // exit status. Its standard error goes to the parent too.
+  // exit status. Its standard output and error go to the parent too
+  // (ChildResult::printed and errors), never to the parent's own.
   using Run = std::function<int(const std::string& input, ChildOutput& output)>;
   Run run;
 };

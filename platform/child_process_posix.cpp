@@ -142,11 +142,13 @@ bool overMemory(pid_t pid, std::uint64_t limit) {
 #endif
 
 [[noreturn]] void becomeChild(const ChildWork& work, const std::string& input,
-                              const ChildLimits& limits, int output, int errors,
-                              int alive, const SignalScope& signals) {
+                              const ChildLimits& limits, int output,
+                              int printed, int errors, int alive,
+                              const SignalScope& signals) {
   ::setpgid(0, 0);
   signals.restoreInChild();
   endWithParent(alive);
+  ::dup2(printed, STDOUT_FILENO);
   ::dup2(errors, STDERR_FILENO);
   // A crash or a limit ends the child with its signal, unreported by any
   // handler, and leaves no core file behind.
@@ -218,14 +220,19 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
     setNonBlocking(g_ended[0]);
     setNonBlocking(g_ended[1]);
   }
-  int output[2], errors[2];
+  int output[2], printed[2], errors[2];
   if (!makePipe(output)) {
     result.why = std::string("no pipe: ") + std::strerror(errno);
     return result;
   }
-  if (!makePipe(errors)) {
+  if (!makePipe(printed)) {
     ::close(output[0]);
     ::close(output[1]);
+    result.why = "no pipe";
+    return result;
+  }
+  if (!makePipe(errors)) {
+    for (int fd : {output[0], output[1], printed[0], printed[1]}) ::close(fd);
     result.why = "no pipe";
     return result;
   }
@@ -239,26 +246,29 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   int alive[2];
   if (!makePipe(alive)) {
     result.why = std::string("no pipe: ") + std::strerror(errno);
-    ::close(output[0]);
-    ::close(output[1]);
-    ::close(errors[0]);
-    ::close(errors[1]);
+    for (int fd :
+         {output[0], output[1], printed[0], printed[1], errors[0], errors[1]})
+      ::close(fd);
     return result;
   }
   const SignalScope signals;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(output[0]);
+    ::close(printed[0]);
     ::close(errors[0]);
     ::close(alive[1]);
-    becomeChild(work, input, limits, output[1], errors[1], alive[0], signals);
+    becomeChild(work, input, limits, output[1], printed[1], errors[1], alive[0],
+                signals);
   }
   ::close(output[1]);
+  ::close(printed[1]);
   ::close(errors[1]);
   ::close(alive[0]);
   if (pid < 0) {
     result.why = std::strerror(errno);
     ::close(output[0]);
+    ::close(printed[0]);
     ::close(errors[0]);
     ::close(alive[1]);
     return result;
@@ -269,14 +279,17 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   signals.allow();
 
   const auto deadline = std::chrono::steady_clock::now() + limits.time;
-  pollfd fds[3] = {
-      {output[0], POLLIN, 0}, {errors[0], POLLIN, 0}, {g_ended[0], POLLIN, 0}};
-  const auto read = [&](pollfd& p) {
-    const bool isOutput = p.fd == output[0];
-    const Read done =
-        readSome(p.fd, isOutput ? result.output : result.errors,
-                 isOutput ? limits.outputLimit : limits.errorLimit);
-    if (done == Read::Closed) p.fd = -1;
+  pollfd fds[4] = {{output[0], POLLIN, 0},
+                   {printed[0], POLLIN, 0},
+                   {errors[0], POLLIN, 0},
+                   {g_ended[0], POLLIN, 0}};
+  std::string* const into[3] = {&result.output, &result.printed,
+                                &result.errors};
+  const std::size_t caps[3] = {limits.outputLimit, limits.printedLimit,
+                               limits.errorLimit};
+  const auto read = [&](int i) {
+    const Read done = readSome(fds[i].fd, *into[i], caps[i]);
+    if (done == Read::Closed) fds[i].fd = -1;
     return done;
   };
   bool timedOut = false, outOfMemory = false;
@@ -297,9 +310,9 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
       wait = std::min(wait, 10);
     }
 #endif
-    if (::poll(fds, 3, wait) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i)
-      if (fds[i].fd >= 0 && fds[i].revents != 0) read(fds[i]);
+    if (::poll(fds, 4, wait) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 3; ++i)
+      if (fds[i].fd >= 0 && fds[i].revents != 0) read(i);
     char drained[64];
     while (::read(g_ended[0], drained, sizeof drained) > 0) {
     }
@@ -311,13 +324,14 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   // Empty but open: a process that left the group still holds the pipe.
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     if (fds[i].fd < 0) continue;
     setNonBlocking(fds[i].fd);
-    while (read(fds[i]) == Read::Some) {
+    while (read(i) == Read::Some) {
     }
   }
   ::close(output[0]);
+  ::close(printed[0]);
   ::close(errors[0]);
   ::close(alive[1]);
 

@@ -177,8 +177,10 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
     return result;
   }
 
-  Handle inRead, inWrite, outRead, outWrite, errRead, errWrite;
+  Handle inRead, inWrite, outRead, outWrite, printRead, printWrite, errRead,
+      errWrite;
   if (!makePipe(inRead, inWrite, true) || !makePipe(outRead, outWrite, false) ||
+      !makePipe(printRead, printWrite, false) ||
       !makePipe(errRead, errWrite, false)) {
     result.why = "no pipe: " + systemMessage(::GetLastError());
     return result;
@@ -196,16 +198,10 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
       std::to_wstring(reinterpret_cast<std::uintptr_t>(outWrite.get()));
 
   // The child inherits these handles and no others, whatever else this
-  // program has made inheritable. Its output is this program's, through a
-  // copy that may be inherited.
-  Handle output;
-  const HANDLE own = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (own && own != INVALID_HANDLE_VALUE)
-    ::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(),
-                      output.out(), 0, TRUE, DUPLICATE_SAME_ACCESS);
-  HANDLE inherited[] = {inRead.get(), outWrite.get(), errWrite.get(),
-                        output.get()};
-  const DWORD inheritedCount = output.get() ? 4 : 3;
+  // program has made inheritable.
+  HANDLE inherited[] = {inRead.get(), outWrite.get(), printWrite.get(),
+                        errWrite.get()};
+  const DWORD inheritedCount = 4;
   SIZE_T size = 0;
   ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<unsigned char> attributes(size);
@@ -227,7 +223,7 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = inRead.get();
-  startup.StartupInfo.hStdOutput = output.get();
+  startup.StartupInfo.hStdOutput = printWrite.get();
   startup.StartupInfo.hStdError = errWrite.get();
   startup.lpAttributeList = list;
   PROCESS_INFORMATION process{};
@@ -251,6 +247,7 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   ::ResumeThread(thread.get());
   inRead.close();
   outWrite.close();
+  printWrite.close();
   errWrite.close();
 
   // The time limit starts before the input goes: a child that reads none
@@ -260,6 +257,8 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
                       limits.outputLimit);
   std::thread errors(readAll, errRead.get(), std::ref(result.errors),
                      limits.errorLimit);
+  std::thread printed(readAll, printRead.get(), std::ref(result.printed),
+                      limits.printedLimit);
   // Ends when all is written or the child, killed, no longer reads.
   std::thread feed([&input, &inWrite] {
     std::size_t done = 0;
@@ -299,6 +298,7 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   feed.join();
   outputs.join();
   errors.join();
+  printed.join();
 
   DWORD status = 0;
   ::GetExitCodeProcess(child.get(), &status);
@@ -333,7 +333,8 @@ void runChildIfAsked(const std::vector<std::string>& args,
   _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
 #endif
 
-  // Messages go to the parent as written, without carriage returns.
+  // What it prints goes to the parent as written, without carriage returns.
+  _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   std::string input;
   char buffer[65536];

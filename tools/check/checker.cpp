@@ -225,16 +225,25 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   std::vector<CaseResult> results;
   int failed = 0;
   std::string pictureError;
+  // What the cases' children printed, each case's under its label, kept up
+  // to MAX_OUTPUT in all.
+  std::string printed;
   // Past a file size limit a write fails and is reported, instead of the
   // signal ending the program half-way through the files.
   if (o.toFile || o.toFolder) platform::ignoreFileSizeSignal();
   for (const Case& c : cases) {
     if (!o.wanted.count(c.shape)) continue;
-    verdicts.push_back({c, runCase(c, draw, limit)});
+    const platform::ChildResult child = drawCase(c, draw, limit);
+    verdicts.push_back({c, judgeDrawing(c, child)});
+    const std::string output = caseOutput(child);
     if (o.format == Format::text) {
       report(sink, verdicts.back());
+      reportOutput(sink, output);
       sink.flush();
     }
+    if (!output.empty() && printed.size() <= MAX_OUTPUT)
+      printed += c.label + ":\n" + output.substr(0, MAX_OUTPUT) +
+                 (output.back() == '\n' ? "" : "\n");
     // --out draws the pictures as each case is judged, so that none is
     // kept; after a picture that could not be written, no more are drawn.
     if (o.toFolder && pictureError.empty())
@@ -244,6 +253,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     results.push_back(resultOf(verdicts.back()));
     failed += !verdicts.back().pass();
   }
+  if (printed.size() > MAX_OUTPUT) printed = outputOf(printed, "");
   switch (o.format) {
     case Format::text:
       writeTextTotals(sink, results);
@@ -258,7 +268,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       writeTap(sink, results);
       break;
     case Format::gradescope:
-      writeGradescope(sink, results);
+      writeGradescope(sink, results, printed);
       break;
   }
   if (o.toFile && !platform::replaceFile(o.output, buffer.str())) {
@@ -269,7 +279,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   if (!streaming && !o.toFile) out << buffer.str();
   if (o.toFolder) {
     std::string error = pictureError;
-    if (!error.empty() || !writePictures(o.folder, verdicts, error) ||
+    if (!error.empty() || !writePictures(o.folder, verdicts, error, printed) ||
         !replacePictureList(o.folder, pictureFiles(verdicts), error)) {
       err << "dotloom-check: " << printable(error) << "\n";
       return 2;

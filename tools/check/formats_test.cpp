@@ -3,6 +3,7 @@
 // clean-up of the pictures of --out.
 #include "tools/check/formats.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "common/exercise/plain_text.h"
+#include "common/exercise/primitive_table.h"
 #include "common/rasterizer2d.h"
 #include "tests/shell_output.h"
 #include "tests/temp_folder.h"
@@ -262,6 +266,65 @@ TEST_F(Formats, NamesAndMessagesHoldOnlyCharactersTheirFormatAllows) {
       path("tap") + "' 2>&1");
   EXPECT_EQ(tap.out,
             "[] 'threw no \\x9b[2J \\x85 \\ufffe \\u2028 \\ufeff octant'\n");
+}
+
+// Primitives that print as they draw, correctly: to standard output, and
+// a control character to standard error.
+void drawPrinting(Image& image, const Call& call) {
+  std::printf("drew %s\n", name(call.shape));
+  std::fprintf(stderr, "debug \x1b[2J\n");
+  drawExpected(image, call);
+}
+
+// The checker's standard output, fd 1 itself, of a run in this process:
+// where a case's child writes unless it is caught.
+std::string standardOutputOf(const std::vector<std::string>& args,
+                             const std::string& file) {
+  std::cout.flush();
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int into = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(into, STDOUT_FILENO);
+  ::close(into);
+  std::ostringstream err;
+  runChecker(args, drawPrinting, std::cout, err, std::chrono::seconds(10));
+  std::cout.flush();
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(Formats, WhatPrimitivesPrintIsOutputAndChangesNothing) {
+  std::size_t lines = 0;
+  for (const Case& c : builtInCases()) lines += c.shape == Shape::line;
+  for (const char* format : {"json", "gradescope"}) {
+    SCOPED_TRACE(format);
+    const std::string file = path(std::string(format) + ".out");
+    const std::string printed =
+        standardOutputOf({"line", "--format", format}, file);
+    EXPECT_EQ(printed.substr(0, 1), "{") << printed;
+    EXPECT_EQ(
+        python(file, std::string(format) == "json"
+                         ? "d[\"passed\"], d[\"failed\"]"
+                         : "d[\"score\"], \"drew line\" in d[\"output\"]"),
+        std::string(format) == "json" ? std::to_string(lines) + " 0\n"
+                                      : std::to_string(lines) + " True\n");
+  }
+  // The text: each case's output under it, as text; the verdicts the same.
+  std::ofstream(path("cases.txt")) << "line 0 0 3 1\n";
+  const Checked run = checkWith(
+      {"--cases", path("cases.txt"), "--out", path("report")}, drawPrinting);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(":1: line(0, 0, 3, 1)\n"
+                         "  output:\n    drew line\n    debug \\x1b[2J\n"),
+            std::string::npos)
+      << run.out;
+  std::ifstream index(path("report/index.html"));
+  const std::string page{std::istreambuf_iterator<char>(index), {}};
+  EXPECT_NE(page.find("<h2>output</h2>"), std::string::npos) << page;
+  EXPECT_NE(page.find("drew line"), std::string::npos) << page;
 }
 
 // A grouped pair of triangles that both write their shared diagonal: the

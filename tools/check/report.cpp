@@ -174,6 +174,18 @@ void report(std::ostream& out, const Verdict& v) {
   out << "  in the window: " << windowCommand(v) << "\n";
 }
 
+void reportOutput(std::ostream& out, const std::string& output) {
+  if (output.empty()) return;
+  out << "  output:\n";
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    out << "    " << printable(output.substr(start, end - start)) << "\n";
+    start = end + 1;
+  }
+}
+
 namespace {
 
 // Each cell an 8 x 8 block; pictures of more than 256 cells across get

@@ -28,6 +28,9 @@ struct Verdict {
 // window's playground.
 void report(std::ostream& out, const Verdict& v);
 
+// After a case's report, what the program drawing it printed, under
+// "  output:", each line indented; nothing when it printed nothing.
+void reportOutput(std::ostream& out, const std::string& output);
 // Writes P-expected.png, P-actual.png and P-difference.png of a failed
 // case (only the expected one when its calls did not all return; P its
 // `picture`, see picture_files.h), each picture cell an 8 x 8 block

@@ -119,6 +119,31 @@ Summary judgeDrawing(const Case& c, const platform::ChildResult& child) {
   return summarize(c, judge(c, counts));
 }
 
+std::string outputOf(const std::string& printed, const std::string& errors) {
+  std::string output;
+  for (const std::string* part : {&printed, &errors}) {
+    output += part->substr(0, MAX_OUTPUT);
+    if (part->size() > MAX_OUTPUT)
+      output +=
+          "\n[cut here, at " + std::to_string(MAX_OUTPUT >> 10) + " KiB]\n";
+  }
+  return output;
+}
+
+std::string caseOutput(const platform::ChildResult& child) {
+  std::string errors = child.errors;
+  for (const char* tag : {"check failed: ", THREW_TAG}) {
+    const std::size_t at = errors.find(tag);
+    if (at == std::string::npos) continue;
+    const std::size_t start = errors.rfind('\n', at);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    const std::size_t end = errors.find('\n', at);
+    errors.erase(from, end == std::string::npos ? end : end + 1 - from);
+    break;
+  }
+  return outputOf(child.printed, errors);
+}
+
 platform::ChildWork caseWork(const Draw& draw) {
   return {"dotloom-check case",
           [draw](const std::string& input, platform::ChildOutput& out) {
@@ -147,6 +172,8 @@ platform::ChildResult drawCase(const Case& c, const Draw& draw,
   limits.fileSize = CASE_FILE_SIZE_LIMIT;
   // Only a drawing's bytes are kept, and one more to tell a longer one.
   limits.outputLimit = maxDrawing(c) + 1;
+  limits.printedLimit = MAX_OUTPUT + 1;
+  limits.errorLimit = MAX_OUTPUT + 1;
   return platform::runChild(caseWork(draw), encodeCase(c), limits);
 }
 

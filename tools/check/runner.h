@@ -37,6 +37,14 @@ platform::ChildResult drawCase(const Case& c, const Draw& draw,
 // the calls did not all return, the summary's failure says why: "timed
 // out", "check failed: y < height() (x 12, ...)", "crashed: signal 11", ...
 Summary judgeDrawing(const Case& c, const platform::ChildResult& child);
+// What a program drawing cases printed is kept up to this on its standard
+// output and on its standard error each; it changes nothing of a verdict.
+constexpr std::size_t MAX_OUTPUT = std::size_t(64) << 10;
+// `printed`, then `errors`, each cut at MAX_OUTPUT with a line that says so.
+std::string outputOf(const std::string& printed, const std::string& errors);
+// What the child that drew a case printed, as outputOf, less the line of
+// its standard error that the case's failure already says.
+std::string caseOutput(const platform::ChildResult& child);
 // The case drawn in a child process and judged.
 Summary runCase(const Case& c, const Draw& draw,
                 std::chrono::milliseconds limit = TIME_LIMIT);

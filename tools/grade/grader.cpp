@@ -19,6 +19,7 @@
 #include "tools/check/checker.h"
 #include "tools/check/drawing_channel.h"
 #include "tools/check/picture_files.h"
+#include "tools/check/runner.h"
 #include "tools/command_line/command_line.h"
 #include "tools/grade/class_files.h"
 #include "tools/grade/isolation.h"
@@ -292,20 +293,6 @@ Scratch scratchOf(const Class& k, const Student& s,
   return scratch;
 }
 
-// What a student's program prints, kept up to this.
-constexpr std::size_t MAX_OUTPUT = std::size_t(64) << 10;
-
-std::string outputOf(const platform::ChildResult& ran) {
-  std::string output;
-  for (const std::string* part : {&ran.output, &ran.errors}) {
-    output += part->substr(0, MAX_OUTPUT);
-    if (part->size() > MAX_OUTPUT)
-      output +=
-          "\n[cut here, at " + std::to_string(MAX_OUTPUT >> 10) + " KiB]\n";
-  }
-  return output;
-}
-
 // Why the cases from `from` on have no drawing: how the program ended.
 std::string notDrawn(const platform::ChildResult& ran,
                      std::chrono::seconds time, bool refused) {
@@ -355,8 +342,8 @@ void draw(const Class& k, const std::optional<platform::User>& user,
   if (!k.kit.sanitized) limits.memory = 8ull << 30;
   limits.fileSize = 64ull << 20;
   limits.processes = PROCESSES;
-  limits.outputLimit = MAX_OUTPUT + 1;
-  limits.errorLimit = MAX_OUTPUT + 1;
+  limits.outputLimit = check::MAX_OUTPUT + 1;
+  limits.errorLimit = check::MAX_OUTPUT + 1;
   std::string casesFile;
   {
     std::lock_guard<std::mutex> lock(scratchMutex);
@@ -365,7 +352,7 @@ void draw(const Class& k, const std::optional<platform::User>& user,
   const platform::ChildResult ran =
       platform::run(scratch.wrap({build.checker, "--draw", casesFile}),
                     scratch.folder, limits, user, exchange);
-  g.output = outputOf(ran);
+  g.output = check::outputOf(ran.output, ran.errors);
   if (reader.judged() < k.cases.size()) {
     g.message = notDrawn(ran, k.studentTime(), refused) + " after " +
                 std::to_string(reader.judged()) + " of " +
