@@ -92,6 +92,14 @@ ImageWidget::ImageWidget(QWidget* parent) : QOpenGLWidget(parent) {
     m_viewer.playTick();
     showView();
   });
+  m_sizedTimer = new QTimer(this);
+  m_sizedTimer->setSingleShot(true);
+  m_sizedTimer->setInterval(0);
+  connect(m_sizedTimer, &QTimer::timeout, this, [this] {
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_whenSized);
+    for (const std::function<void()>& f : waiting) f();
+  });
   setMouseTracking(true);  // the readout follows the mouse without a button
   m_note = new QLabel(this);
   m_note->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -456,9 +464,7 @@ void ImageWidget::resizeGL(int width, int height) {
   if (!m_sized) {
     m_sized = true;
     // After the resize is done: they may draw.
-    for (std::function<void()>& f : m_whenSized)
-      QTimer::singleShot(0, this, std::move(f));
-    m_whenSized.clear();
+    m_sizedTimer->start();
   }
 }
 

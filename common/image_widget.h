@@ -174,6 +174,8 @@ class ImageWidget : public QOpenGLWidget, public QOpenGLFunctions {
   QLabel* m_note = nullptr;
   bool m_sized = false;
   std::vector<std::function<void()>> m_whenSized;
+  QTimer* m_sizedTimer =
+      nullptr;  // runs m_whenSized once the first resize is done
 
   // In the playground, a drag that starts on a handle moves it.
   void drawPlayground();
