@@ -76,48 +76,18 @@ TEST(ChildProcessPosix, GrandchildNeitherHoldsUpNorOutlivesTheChild) {
   EXPECT_TRUE(endsSoon(pidsIn(spinner.output)[0]));
 }
 
-// Interrupted, the parent kills the child's group, then ends as the signal
-// says.
-TEST(ChildProcessPosixDeathTest, InterruptedParentTakesTheGroupAlong) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(sig);
-    int pids[2];
-    ASSERT_EQ(::pipe(pids), 0);
-    const auto interrupted = [&] {
-      // SIGQUIT would leave a core file of the test.
-      const rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);
-      platform::ChildLimits limits;
-      limits.time = milliseconds(60000);
-      run(
-          [&](const std::string&, ChildOutput&) {
-            ChildOutput record(pids[1]);
-            const pid_t self = ::getpid();
-            record.write(&self, sizeof self);
-            startGrandchild(record, true);
-            ::kill(::getppid(), sig);
-            for (volatile unsigned i = 0;; i = i + 1) {
-            }
-            return 0;
-          },
-          limits);
-      std::_Exit(0);
-    };
-    EXPECT_EXIT(interrupted(), ::testing::KilledBySignal(sig), "");
-    ::close(pids[1]);
-    const std::vector<pid_t> left = readPids(pids[0]);
-    ::close(pids[0]);
-    EXPECT_EQ(left.size(), 2u) << "the child and its grandchild";
-    for (const pid_t pid : left) EXPECT_TRUE(endsSoon(pid)) << pid;
-  }
-}
+namespace {
 
-// A parent killed outright, which no handler of its own sees, still takes
-// the child and the child's group along.
-TEST(ChildProcessPosixDeathTest, KilledParentTakesTheGroupAlong) {
+// A parent (a death test's child) runs a child that starts a grandchild
+// and then sends the parent `sig`; the parent ends by it, and the child and
+// the grandchild end soon after.
+void expectTheGroupGoesAlongWhenTheParentGets(int sig) {
   int pids[2];
   ASSERT_EQ(::pipe(pids), 0);
-  const auto killed = [&] {
+  const auto parent = [&] {
+    // SIGQUIT would leave a core file of the test.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     platform::ChildLimits limits;
     limits.time = milliseconds(60000);
     run(
@@ -126,7 +96,7 @@ TEST(ChildProcessPosixDeathTest, KilledParentTakesTheGroupAlong) {
           const pid_t self = ::getpid();
           record.write(&self, sizeof self);
           startGrandchild(record, true);
-          ::kill(::getppid(), SIGKILL);
+          ::kill(::getppid(), sig);
           for (volatile unsigned i = 0;; i = i + 1) {
           }
           return 0;
@@ -134,12 +104,29 @@ TEST(ChildProcessPosixDeathTest, KilledParentTakesTheGroupAlong) {
         limits);
     std::_Exit(0);
   };
-  EXPECT_EXIT(killed(), ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EXIT(parent(), ::testing::KilledBySignal(sig), "");
   ::close(pids[1]);
   const std::vector<pid_t> left = readPids(pids[0]);
   ::close(pids[0]);
   EXPECT_EQ(left.size(), 2u) << "the child and its grandchild";
   for (const pid_t pid : left) EXPECT_TRUE(endsSoon(pid)) << pid;
+}
+
+}  // namespace
+
+// Interrupted, the parent kills the child's group, then ends as the signal
+// says.
+TEST(ChildProcessPosixDeathTest, InterruptedParentTakesTheGroupAlong) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    expectTheGroupGoesAlongWhenTheParentGets(sig);
+  }
+}
+
+// A parent killed outright, which no handler of its own sees, still takes
+// the child and the child's group along.
+TEST(ChildProcessPosixDeathTest, KilledParentTakesTheGroupAlong) {
+  expectTheGroupGoesAlongWhenTheParentGets(SIGKILL);
 }
 
 TEST(ChildProcessPosix, EachLimitEndsTheChild) {

@@ -675,6 +675,20 @@ std::string byTheDefinitions() {
          "});\n}\n";
 }
 
+// Replaces the body of the exercise file's member `name`, braces and all,
+// with `body`.
+void replaceBody(std::string& text, const std::string& name,
+                 const std::string& body) {
+  const std::size_t open = text.find('{', text.find("::" + name));
+  std::size_t close = open, depth = 0;
+  do {
+    if (text[close] == '{') ++depth;
+    if (text[close] == '}') --depth;
+    ++close;
+  } while (depth);
+  text.replace(open, close - open, body);
+}
+
 // The exercise file with line, triangle and circle drawing, for each call
 // of `cases`, the pixels the definitions expect, from a table: a solution
 // that passes those cases and holds no algorithm.
@@ -704,17 +718,9 @@ std::string byTable(const std::vector<check::Case>& cases) {
            {"circle", "mx, my, r"}}) {
     const std::string body =
         std::string(1, char(std::toupper(primitive[0]))) + primitive.substr(1);
-    const std::size_t start = text.find("::draw" + body);
-    const std::size_t open = text.find('{', start);
-    std::size_t close = open, depth = 0;
-    do {
-      if (text[close] == '{') ++depth;
-      if (text[close] == '}') --depth;
-      ++close;
-    } while (depth);
-    text.replace(open, close - open,
-                 "{\n  const std::vector<int> args = {" + args + "};\n" +
-                     bodies[primitive] + "}");
+    replaceBody(text, "draw" + body,
+                "{\n  const std::vector<int> args = {" + args + "};\n" +
+                    bodies[primitive] + "}");
   }
   return "#include <vector>\n" + text;
 }
@@ -722,17 +728,8 @@ std::string byTable(const std::vector<check::Case>& cases) {
 // The exercise file with the bodies of line, triangle and circle empty.
 std::string emptyBodies() {
   std::string text = exerciseFile();
-  for (const char* body : {"drawLine", "drawTriangle", "drawCircle"}) {
-    const std::size_t start = text.find(std::string("::") + body);
-    const std::size_t open = text.find('{', start);
-    std::size_t close = open, depth = 0;
-    do {
-      if (text[close] == '{') ++depth;
-      if (text[close] == '}') --depth;
-      ++close;
-    } while (depth);
-    text.replace(open, close - open, "{}");
-  }
+  for (const char* body : {"drawLine", "drawTriangle", "drawCircle"})
+    replaceBody(text, body, "{}");
   return text;
 }
 
