@@ -7,7 +7,7 @@
 #include <utility>
 
 // The midpoint line for the first octant only, 0 <= y1 - y0 <= x1 - x0.
-void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {
+void Primitives2D::line(int x0, int y0, int x1, int y1) {
   int x = x0, y = y0;
   const int dx = x1 - x0, dy = y1 - y0;
   const int delta_E = 2 * dy, delta_NE = 2 * (dy - dx);
@@ -26,15 +26,14 @@ void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {
   }
 }
 
-void Rasterizer2D::drawRectangle(int x0, int y0, int x1, int y1) {
+void Primitives2D::rectangle(int x0, int y0, int x1, int y1) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
   for (int y = y0; y <= y1; ++y) span(x0, x1, y);
 }
 
 // The bounding box of the three vertices.
-void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, int x2,
-                                int y2) {
+void Primitives2D::triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
   const int xmin = std::min({x0, x1, x2}), xmax = std::max({x0, x1, x2});
   const int ymin = std::min({y0, y1, y2}), ymax = std::max({y0, y1, y2});
   for (int y = ymin; y <= ymax; ++y) span(xmin, xmax, y);
@@ -42,7 +41,7 @@ void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, int x2,
 
 // The octant from the top of the circle clockwise to the 45 degree
 // diagonal, each point (x, y) plotted at (mx + x, my + y).
-void Rasterizer2D::drawCircle(int mx, int my, int r) {
+void Primitives2D::circle(int mx, int my, int r) {
   int x = 0, y = r;
   int d = 5 - 4 * r;  // decision value scaled by 4
   plot(mx + x, my + y);

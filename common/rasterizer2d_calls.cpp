@@ -5,7 +5,7 @@
 
 #include "common/rasterizer2d.h"
 
-Rasterizer2D::Rasterizer2D(Image& image)
+Primitives2D::Primitives2D(Image& image)
     : m_image(image), m_color{0, 0, 0, 255}, m_colorWord(packed(m_color)) {}
 
 void Rasterizer2D::clear() {
@@ -24,7 +24,7 @@ std::uint8_t channel(float value) {
 
 }  // namespace
 
-void Rasterizer2D::color(float r, float g, float b) {
+void Primitives2D::color(float r, float g, float b) {
   m_color = {channel(r), channel(g), channel(b), 255};
   m_colorWord = packed(m_color);
   if (m_sink) m_sink->recolored(m_color);

@@ -35,26 +35,25 @@ std::vector<Run> runsOf(const check::Expectation& slots) {
 }  // namespace
 
 // Pixel by pixel from (x0, y0) on.
-void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {
+void Primitives2D::line(int x0, int y0, int x1, int y1) {
   for (const check::Slot& slot : check::expectLine(x0, y0, x1, y1))
     plot(slot.front().x, slot.front().y);
 }
 
 // A row at a time, as the exercise file fills it.
-void Rasterizer2D::drawRectangle(int x0, int y0, int x1, int y1) {
+void Primitives2D::rectangle(int x0, int y0, int x1, int y1) {
   for (const Run& run : runsOf(check::expectRectangle(x0, y0, x1, y1)))
     span(run.x0, run.x1, run.y);
 }
 
 // Row by row from the bottom, each row's pixels side by side one span.
-void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, int x2,
-                                int y2) {
+void Primitives2D::triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
   for (const Run& run : runsOf(check::expectTriangle(x0, y0, x1, y1, x2, y2)))
     span(run.x0, run.x1, run.y);
 }
 
 // Each pixel of the circle once, row by row from the bottom.
-void Rasterizer2D::drawCircle(int mx, int my, int r) {
+void Primitives2D::circle(int mx, int my, int r) {
   for (const check::Slot& slot : check::expectCircle(mx, my, r))
     plot(slot.front().x, slot.front().y);
 }

@@ -43,7 +43,7 @@ drive() {
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Saves the starter with drawLine's body replaced by $1, in one write,
+# Saves the starter with line's body replaced by $1, in one write,
 # as an editor does.
 line_body() {
   python3 - "$tmp/starter.cpp" "$exercise" "$1" <<'PY'
@@ -54,7 +54,7 @@ text = open(starter).read()
 text = text.replace('#include "common/rasterizer2d.h"\n',
                     '#include "common/rasterizer2d.h"\n'
                     '#include "common/exercise/rules.h"\n', 1)
-head = "void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {\n"
+head = "void Primitives2D::line(int x0, int y0, int x1, int y1) {\n"
 start = text.index(head) + len(head)
 end = text.index("\n}\n", start)
 open(path, "w").write(text[:start] + body + text[end:])

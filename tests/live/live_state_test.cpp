@@ -18,7 +18,7 @@ TEST(LiveRebuild, FirstErrorOfABuildLog) {
        "In file included from "
        "/home/ada/dotloom/common/record/recording.cpp:9:\n"
        "/home/ada/dotloom/common/rasterizer2d.cpp: In member function 'void "
-       "Rasterizer2D::drawLine(int, int, int, int)':\n"
+       "Primitives2D::line(int, int, int, int)':\n"
        "/home/ada/dotloom/common/rasterizer2d.cpp:31:3: error: 'dx' was not "
        "declared in this scope\n"
        "/home/ada/dotloom/common/rasterizer2d.cpp:40:1: error: expected ';'\n"

@@ -14,27 +14,26 @@
 #include "common/record/write_record.h"
 #include "tools/check/drawing.h"
 
-void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {
+void Primitives2D::line(int x0, int y0, int x1, int y1) {
   for (const check::Slot& slot : check::expectLine(x0, y0, x1, y1))
     plot(slot.front().x, slot.front().y);
   Rasterizer2D own(m_image);
   own.rectangle(x0, y0, x0, y0);
 }
 
-void Rasterizer2D::drawRectangle(int x0, int y0, int x1, int y1) {
+void Primitives2D::rectangle(int x0, int y0, int x1, int y1) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
   for (int y = y0; y <= y1; ++y) span(x0, x1, y);
 }
 
-void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, int x2,
-                                int y2) {
+void Primitives2D::triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
   line(x0, y0, x1, y1);
   line(x1, y1, x2, y2);
   line(x2, y2, x0, y0);
 }
 
-void Rasterizer2D::drawCircle(int mx, int my, int r) {
+void Primitives2D::circle(int mx, int my, int r) {
   for (const check::Slot& slot : check::expectCircle(mx, my, r))
     plot(slot.front().x, slot.front().y);
 }

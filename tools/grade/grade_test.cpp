@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -43,8 +42,7 @@ std::string loopingTriangle() {
   std::string text = exerciseFile();
   std::smatch m;
   EXPECT_TRUE(std::regex_search(
-      text, m,
-      std::regex(R"(void Rasterizer2D::\w*[tT]riangle\([^)]*\)\s*\{)")));
+      text, m, std::regex(R"(void Primitives2D::triangle\([^)]*\)\s*\{)")));
   return text.insert(std::size_t(m.position(0) + m.length(0)),
                      "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
 }
@@ -659,18 +657,18 @@ std::string byTheDefinitions() {
          "void each(const Expectation& e, Plot plot) {\n"
          "  for (const Slot& s : e) plot(s.front().x, s.front().y);\n"
          "}\n}  // namespace\n"
-         "void Rasterizer2D::drawLine(int x0, int y0, int x1, int y1) {\n"
+         "void Primitives2D::line(int x0, int y0, int x1, int y1) {\n"
          "  each(expectLine(x0, y0, x1, y1), [&](int x, int y) { plot(x, y); "
          "});\n}\n"
-         "void Rasterizer2D::drawRectangle(int x0, int y0, int x1, int y1) {\n"
+         "void Primitives2D::rectangle(int x0, int y0, int x1, int y1) {\n"
          "  if (x1 < x0) std::swap(x0, x1);\n"
          "  if (y1 < y0) std::swap(y0, y1);\n"
          "  for (int y = y0; y <= y1; ++y) span(x0, x1, y);\n}\n"
-         "void Rasterizer2D::drawTriangle(int x0, int y0, int x1, int y1, "
+         "void Primitives2D::triangle(int x0, int y0, int x1, int y1, "
          "int x2, int y2) {\n"
          "  each(expectTriangle(x0, y0, x1, y1, x2, y2),\n"
          "       [&](int x, int y) { plot(x, y); });\n}\n"
-         "void Rasterizer2D::drawCircle(int mx, int my, int r) {\n"
+         "void Primitives2D::circle(int mx, int my, int r) {\n"
          "  each(expectCircle(mx, my, r), [&](int x, int y) { plot(x, y); "
          "});\n}\n";
 }
@@ -679,7 +677,7 @@ std::string byTheDefinitions() {
 // with `body`.
 void replaceBody(std::string& text, const std::string& name,
                  const std::string& body) {
-  const std::size_t open = text.find('{', text.find("::" + name));
+  const std::size_t open = text.find('{', text.find("::" + name + "("));
   std::size_t close = open, depth = 0;
   do {
     if (text[close] == '{') ++depth;
@@ -715,20 +713,17 @@ std::string byTable(const std::vector<check::Case>& cases) {
        std::vector<std::pair<std::string, std::string>>{
            {"line", "x0, y0, x1, y1"},
            {"triangle", "x0, y0, x1, y1, x2, y2"},
-           {"circle", "mx, my, r"}}) {
-    const std::string body =
-        std::string(1, char(std::toupper(primitive[0]))) + primitive.substr(1);
-    replaceBody(text, "draw" + body,
+           {"circle", "mx, my, r"}})
+    replaceBody(text, primitive,
                 "{\n  const std::vector<int> args = {" + args + "};\n" +
                     bodies[primitive] + "}");
-  }
   return "#include <vector>\n" + text;
 }
 
 // The exercise file with the bodies of line, triangle and circle empty.
 std::string emptyBodies() {
   std::string text = exerciseFile();
-  for (const char* body : {"drawLine", "drawTriangle", "drawCircle"})
+  for (const char* body : {"line", "triangle", "circle"})
     replaceBody(text, body, "{}");
   return text;
 }
