@@ -65,13 +65,16 @@ std::string coordinate(unsigned value) {
 
 }  // namespace
 
-std::string Image::accessValues(unsigned x0, unsigned x1, unsigned y) const {
+void Image::accessFailed(const char* expression, const char* file,
+                         unsigned line, unsigned x0, unsigned x1, unsigned y,
+                         unsigned width, unsigned height) {
   const std::string size =
-      "image " + std::to_string(m_width) + " x " + std::to_string(m_height);
-  if (x0 == x1)
-    return "x " + coordinate(x0) + ", y " + coordinate(y) + ", " + size;
-  return "x0 " + coordinate(x0) + ", x1 " + coordinate(x1) + ", y " +
-         coordinate(y) + ", " + size;
+      "image " + std::to_string(width) + " x " + std::to_string(height);
+  checkFailed(expression, file, line,
+              x0 == x1
+                  ? "x " + coordinate(x0) + ", y " + coordinate(y) + ", " + size
+                  : "x0 " + coordinate(x0) + ", x1 " + coordinate(x1) + ", y " +
+                        coordinate(y) + ", " + size);
 }
 
 namespace {

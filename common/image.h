@@ -21,10 +21,6 @@
 
 #define DOTLOOM_CHECK(expression) \
   ((expression) ? void(0) : checkFailed(#expression, __FILE__, __LINE__))
-// `values` (a std::string) is only computed when the check fails.
-#define DOTLOOM_CHECK_SHOWING(expression, values) \
-  ((expression) ? void(0)                         \
-                : checkFailed(#expression, __FILE__, __LINE__, values))
 
 // One pixel: byte-for-byte RGBA8888, red first in memory.
 struct rgba8 {
@@ -56,7 +52,8 @@ class Image {
   void put(unsigned x, unsigned y, const rgba8& c) {
     checkColumn(x, x, x, y);
     checkRow(y, x, x);
-    m_pixels[x + y * m_width] = c;
+    // In 64 bits, the index needs no widening step per pixel.
+    m_pixels[std::size_t(y) * m_width + x] = c;
   }
 
   // Writes c to pixels x0 ... x1 of row y, both included; nothing when
@@ -122,14 +119,22 @@ class Image {
   // The bounds checks of put (x0 == x1) and fillSpan; a failure names the
   // pixel or span and the image size, so the faulty call can be found.
   void checkColumn(unsigned x, unsigned x0, unsigned x1, unsigned y) const {
-    DOTLOOM_CHECK_SHOWING(x < width(), accessValues(x0, x1, y));
+    if (!(x < width()))
+      accessFailed("x < width()", __FILE__, __LINE__, x0, x1, y, m_width,
+                   m_height);
   }
   void checkRow(unsigned y, unsigned x0, unsigned x1) const {
-    DOTLOOM_CHECK_SHOWING(y < height(), accessValues(x0, x1, y));
+    if (!(y < height()))
+      accessFailed("y < height()", __FILE__, __LINE__, x0, x1, y, m_width,
+                   m_height);
   }
-  // "x 12, y 150, image 200 x 150", or "x0 3, x1 250, y 4, image ..." for
-  // a span.
-  std::string accessValues(unsigned x0, unsigned x1, unsigned y) const;
+  // checkFailed with the values: "x 12, y 150, image 200 x 150", or
+  // "x0 3, x1 250, y 4, image ..." for a span. Out of line, words and all,
+  // so that a loop of puts holds nothing of it but a call it never makes.
+  [[noreturn]] static void accessFailed(const char* expression,
+                                        const char* file, unsigned line,
+                                        unsigned x0, unsigned x1, unsigned y,
+                                        unsigned width, unsigned height);
 
   std::uint32_t m_width = 0;
   std::uint32_t m_height = 0;
