@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "common/image.h"
@@ -41,13 +42,18 @@ class Primitives2D {
       m_sink->write(m_image, unsigned(x0), unsigned(x1), unsigned(y), m_color);
   }
 
+  // The pixel's four bytes as one word and back, copied as they lie: a
+  // word the compiler moves in a general register (built byte by byte, it
+  // went through a vector register, a slower store per pixel).
   static std::uint32_t packed(const rgba8& c) {
-    return std::uint32_t(c.r) | std::uint32_t(c.g) << 8 |
-           std::uint32_t(c.b) << 16 | std::uint32_t(c.a) << 24;
+    std::uint32_t w;
+    std::memcpy(&w, &c, sizeof w);
+    return w;
   }
   static rgba8 unpacked(std::uint32_t w) {
-    return {std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(w >> 16),
-            std::uint8_t(w >> 24)};
+    rgba8 c;
+    std::memcpy(&c, &w, sizeof c);
+    return c;
   }
 
   Image& m_image;
