@@ -6,33 +6,8 @@
 // come before dotloom::core, whose exercise file the linker then leaves
 // out. A tie, where the ideal line passes half-way between two pixels,
 // takes the pixel toward the end point, as the expected picture does.
-#include <cstddef>
-#include <vector>
-
 #include "common/exercise/rules.h"
 #include "common/rasterizer2d.h"
-
-namespace {
-
-struct Run {
-  int x0, x1, y;
-};
-
-// The pixels of `slots`, row by row and left to right, each row's
-// neighbours one run.
-std::vector<Run> runsOf(const check::Expectation& slots) {
-  std::vector<Run> runs;
-  for (const check::Slot& slot : slots) {
-    const check::Point p = slot.front();
-    if (!runs.empty() && runs.back().y == p.y && runs.back().x1 + 1 == p.x)
-      ++runs.back().x1;
-    else
-      runs.push_back({p.x, p.x, p.y});
-  }
-  return runs;
-}
-
-}  // namespace
 
 // Pixel by pixel from (x0, y0) on.
 void Primitives2D::line(int x0, int y0, int x1, int y1) {
@@ -42,13 +17,13 @@ void Primitives2D::line(int x0, int y0, int x1, int y1) {
 
 // A row at a time, as the exercise file fills it.
 void Primitives2D::rectangle(int x0, int y0, int x1, int y1) {
-  for (const Run& run : runsOf(check::expectRectangle(x0, y0, x1, y1)))
+  for (const check::Run& run : check::rectangleRuns(x0, y0, x1, y1))
     span(run.x0, run.x1, run.y);
 }
 
 // Row by row from the bottom, each row's pixels side by side one span.
 void Primitives2D::triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
-  for (const Run& run : runsOf(check::expectTriangle(x0, y0, x1, y1, x2, y2)))
+  for (const check::Run& run : check::triangleRuns(x0, y0, x1, y1, x2, y2))
     span(run.x0, run.x1, run.y);
 }
 
