@@ -8,27 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/file_open.h"
+
 class TempFolder : public ::testing::Test {
  protected:
-  // A new folder of a random name that nothing else has:
-  // create_directory says false for one that exists.
+  // A new folder that nothing else has, the owner's alone.
   void SetUp() override {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100 && m_dir.empty(); ++attempt) {
-      const std::filesystem::path folder =
-          std::filesystem::temp_directory_path() /
-          ("dotloom-" + std::to_string(random() % 1000000000));
-      std::error_code error;
-      if (std::filesystem::create_directory(folder, error)) m_dir = folder;
-    }
-    ASSERT_FALSE(m_dir.empty());
-    // The owner's alone, as a private folder is.
-    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "dotloom-XXXXXX").string();
+    ASSERT_TRUE(platform::makeTemporaryFolder(pattern));
+    m_dir = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(m_dir); }
 

@@ -21,6 +21,7 @@
 
 #include "common/image_widget.h"
 #include "dotloom/dotloom.h"
+#include "platform/replace_process.h"
 #include "tests/platform/test_system.h"
 
 namespace {
@@ -206,7 +207,7 @@ class WindowSoakTest : public QObject {
   void initTestCase() {
     // Far from the window: real enter and leave events stay out of it.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
-    reportOnAbort(tellLastEvents);
+    platform::whenAborting(tellLastEvents);
   }
   void init() {
     m_folder = std::make_unique<QTemporaryDir>();
