@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -261,17 +260,8 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
                       limits.printedLimit);
   // Ends when all is written or the child, killed, no longer reads.
   std::thread feed([&input, &inWrite] {
-    std::size_t done = 0;
-    while (done < input.size()) {
-      const std::size_t left = input.size() - done;
-      DWORD written = 0;
-      if (!::WriteFile(inWrite.get(), input.data() + done,
-                       left > (1u << 30) ? DWORD(1u << 30) : DWORD(left),
-                       &written, nullptr) ||
-          written == 0)
-        break;
-      done += written;
-    }
+    ChildOutput(reinterpret_cast<std::intptr_t>(inWrite.get()))
+        .write(input.data(), input.size());
     inWrite.close();
   });
   bool timedOut = false, outOfMemory = false;

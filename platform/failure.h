@@ -3,7 +3,7 @@
 // Why a call of the platform layer failed, in the system's words: every
 // call of file_read.h and file_write.h that fails leaves its reason here,
 // for the caller's message ("unable to save x.png: No space left on
-// device"). POSIX: failure_posix.cpp (strerror); Windows:
+// device"). failure.cpp; the system's words: failure_posix.cpp (strerror),
 // failure_windows.cpp (FormatMessageW).
 
 #include <string>

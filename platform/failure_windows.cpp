@@ -4,13 +4,6 @@
 #include "platform/windows_text.h"
 
 namespace platform {
-namespace {
-
-thread_local std::string g_last;
-
-}  // namespace
-
-std::string lastFailure() { return g_last; }
 
 std::string systemMessage(unsigned long code) {
   wchar_t* text = nullptr;
@@ -29,14 +22,6 @@ std::string systemMessage(unsigned long code) {
   return toUtf8(message);
 }
 
-bool failed() {
-  g_last = systemMessage(::GetLastError());
-  return false;
-}
-
-bool failed(const std::string& why) {
-  g_last = why;
-  return false;
-}
+bool failed() { return failed(systemMessage(::GetLastError())); }
 
 }  // namespace platform
