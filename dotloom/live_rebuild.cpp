@@ -135,7 +135,6 @@ QByteArray encodeState(const LiveState& state) {
   o["playground"] = state.playground;
   o["call"] = QString::fromStdString(check::describe(state.call));
   o["built"] = QString::fromLatin1(state.built);
-  o["note"] = state.note;
   return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -164,7 +163,6 @@ std::optional<LiveState> decodeState(const QByteArray& text) {
   if (!check::parseCall(o["call"].toString().toStdString(), state.call).empty())
     state.playground = false;
   state.built = o["built"].toString().toLatin1();
-  state.note = o["note"].toString();
   return state;
 }
 
@@ -274,7 +272,8 @@ void LiveRebuild::changed() {
   watchFile();
   // A build under way looks at the file again when it ends.
   if (!m_watching || m_build) return;
-  if (hashOf(m_place.exercise) == m_built) {
+  const QByteArray hash = hashOf(m_place.exercise);
+  if (hash == m_built) {
     // Back to the code this program runs.
     if (m_failed) {
       m_failed = false;
@@ -283,11 +282,11 @@ void LiveRebuild::changed() {
     }
     return;
   }
-  build();
+  build(hash);
 }
 
-void LiveRebuild::build() {
-  m_building = hashOf(m_place.exercise);
+void LiveRebuild::build(const QByteArray& hash) {
+  m_building = hash;
   m_window.setNote({});  // shown until the next save
   m_build = new QProcess(this);
   m_build->setProcessChannelMode(QProcess::MergedChannels);
@@ -315,7 +314,8 @@ void LiveRebuild::built() {
                   process->exitCode() == 0;
   if (!m_watching) return showStatus();
   // Saved again while it built: that one counts.
-  const bool savedSince = hashOf(m_place.exercise) != m_building;
+  const QByteArray hash = hashOf(m_place.exercise);
+  const bool savedSince = hash != m_building;
   if (!ok) {
     const QString log = QString::fromLocal8Bit(process->readAll());
     std::cerr << log.toStdString();
@@ -328,7 +328,7 @@ void LiveRebuild::built() {
     if (error.isEmpty())
       error = QStringLiteral("see the log on standard error");
     std::cerr << "dotloom: build failed: " << error.toStdString() << std::endl;
-    if (savedSince) return build();
+    if (savedSince) return build(hash);
     m_window.setNote(QStringLiteral("build failed: ") + error +
                      QStringLiteral("\nthe picture is still the old code's"));
     return showStatus();
@@ -344,7 +344,7 @@ void LiveRebuild::built() {
             QFileInfo(m_place.program).lastModified())
       file.setFileTime(QDateTime::currentDateTime(),
                        QFileDevice::FileModificationTime);
-    return build();
+    return build(hash);
   }
   // Nothing to restart into while the program is the one running (a
   // build of an unchanged file, or of one already built).

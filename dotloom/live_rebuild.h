@@ -49,7 +49,6 @@ struct LiveState {
   bool playground = false;
   check::Call call{check::Shape::line, {}};  // the playground's
   QByteArray built;  // the hash of the exercise file last built
-  QString note;      // over the picture
 };
 QByteArray encodeState(const LiveState& state);
 std::optional<LiveState> decodeState(const QByteArray& text);
@@ -80,7 +79,8 @@ class LiveRebuild : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void watchFile();
   void changed();
-  void build();
+  // Builds the program from the exercise file whose hash is `hash`.
+  void build(const QByteArray& hash);
   void built();
   void replace();
   LiveState state() const;
