@@ -172,13 +172,15 @@ std::string samePlaceProblem(const Options& o) {
 }  // namespace
 
 bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
-               std::ostream& err, const std::string& program) {
+               std::ostream& err, const std::string& program,
+               const std::vector<std::string>& labels) {
   if (files.empty()) {
     cases = builtInCases();
     return true;
   }
   bool good = true;
-  for (const std::string& name : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
     std::string text, error;
     if (!readCaseFile(name, text, error)) {
       err << program << ": " << printable(error) << "\n";
@@ -188,6 +190,8 @@ bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
     CaseFile file = parseCases(text, name);
     for (const std::string& e : file.errors) err << e << "\n";
     good = good && file.errors.empty();
+    if (!labels.empty() && file.errors.empty())
+      file = parseCases(text, labels[i]);
     cases.insert(cases.end(), file.cases.begin(), file.cases.end());
   }
   return good;

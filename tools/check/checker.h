@@ -16,8 +16,11 @@ namespace check {
 // The cases of every file, in order, or the built-in ones when there are
 // no files; false after reporting every bad line of every file, and every
 // file that cannot be read as "PROGRAM: unable to read FILE: REASON".
+// With `labels` (one per file), a good file's cases are named after its
+// label instead of its path.
 bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
-               std::ostream& err, const std::string& program);
+               std::ostream& err, const std::string& program,
+               const std::vector<std::string>& labels = {});
 
 // Exit status: 0 when every case passes, 1 when any fails, 2 for a usage
 // error, an unreadable or malformed case file, an unwritable DIR or a

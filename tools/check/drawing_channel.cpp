@@ -12,9 +12,6 @@ namespace {
 
 // Case files hold at most 1 MiB of text; encoded, a case is as long.
 constexpr std::uint64_t MAX_CASES_FILE = std::uint64_t(64) << 20;
-// A child's messages are kept up to this, as the checker keeps them.
-constexpr std::size_t MAX_MESSAGES = 65536;
-
 void putText(std::string& out, const std::string& text) {
   putNumber(out, text.size());
   out += text;
@@ -35,7 +32,7 @@ std::string encodeChild(const platform::ChildResult& r) {
   putNumber(out, std::uint64_t(r.end));
   putNumber(out, std::uint64_t(r.status & 0xff));
   putText(out, r.why.substr(0, 256));
-  putText(out, r.errors.substr(0, MAX_MESSAGES));
+  putText(out, r.errors.substr(0, MAX_OUTPUT));
   putText(out, r.output);
   return out;
 }
@@ -47,7 +44,7 @@ bool decodeChild(const std::string& in, std::size_t most,
   std::uint64_t end, status;
   if (!takeNumber(in, at, std::uint64_t(End::NotStarted), end) ||
       !takeNumber(in, at, 255, status) || !takeText(in, at, 256, r.why) ||
-      !takeText(in, at, MAX_MESSAGES, r.errors) ||
+      !takeText(in, at, MAX_OUTPUT, r.errors) ||
       !takeText(in, at, most, r.output))
     return false;
   r.end = End(end);
@@ -57,7 +54,7 @@ bool decodeChild(const std::string& in, std::size_t most,
 
 // The longest bytes of a case on the channel, its length's included.
 std::size_t maxCaseBytes(const Case& c) {
-  return maxDrawing(c) + 1 + MAX_MESSAGES + 512;
+  return maxDrawing(c) + 1 + MAX_OUTPUT + 512;
 }
 
 }  // namespace

@@ -36,8 +36,6 @@ struct Grade {
   // How its processes were kept apart: "sandbox", "own user", "shared
   // user" (isolation.h).
   std::string isolation;
-  // What the student's program printed, cut to a limit.
-  std::string output;
   // Its cases were drawn and judged: the report folder holds their
   // pictures.
   bool reported = false;

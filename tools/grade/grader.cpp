@@ -3,15 +3,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "common/exercise/plain_text.h"
-#include "platform/failure.h"
 #include "platform/file_open.h"
 #include "platform/file_write.h"
 #include "platform/programs.h"
@@ -166,22 +163,16 @@ std::string absolute(const std::string& path) {
 // after the file's name, numbered where two files share one.
 bool loadClassCases(const Options& o, std::vector<check::Case>& cases,
                     std::ostream& err) {
-  if (!check::loadCases(o.caseFiles, cases, err, "dotloom-grade")) return false;
-  if (o.caseFiles.empty()) return true;
-  cases.clear();
+  std::vector<std::string> labels;
   std::set<std::string> names;
   for (const std::string& path : o.caseFiles) {
     const std::string base = std::filesystem::path(path).filename().string();
     std::string name = base;
     for (int n = 2; !names.insert(name).second; ++n)
       name = std::to_string(n) + "-" + base;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const check::CaseFile file = check::parseCases(text.str(), name);
-    cases.insert(cases.end(), file.cases.begin(), file.cases.end());
+    labels.push_back(name);
   }
-  return true;
+  return check::loadCases(o.caseFiles, cases, err, "dotloom-grade", labels);
 }
 
 // Whether `path` names something inside `folder` (or the folder itself),
@@ -293,7 +284,7 @@ Scratch scratchOf(const Class& k, const Student& s,
   return scratch;
 }
 
-// Why the cases from `from` on have no drawing: how the program ended.
+// Why the cases not drawn have no drawing: how the program ended.
 std::string notDrawn(const platform::ChildResult& ran,
                      std::chrono::seconds time, bool refused) {
   using End = platform::ChildResult::End;
@@ -352,20 +343,18 @@ void draw(const Class& k, const std::optional<platform::User>& user,
   const platform::ChildResult ran =
       platform::run(scratch.wrap({build.checker, "--draw", casesFile}),
                     scratch.folder, limits, user, exchange);
-  g.output = check::outputOf(ran.output, ran.errors);
+  // What the student's program printed, cut to a limit.
+  const std::string output = check::outputOf(ran.output, ran.errors);
   if (reader.judged() < k.cases.size()) {
-    g.message = notDrawn(ran, k.studentTime(), refused) + " after " +
-                std::to_string(reader.judged()) + " of " +
+    const std::string why = notDrawn(ran, k.studentTime(), refused);
+    g.message = why + " after " + std::to_string(reader.judged()) + " of " +
                 std::to_string(k.cases.size()) + " cases";
     for (std::size_t i = reader.judged(); i < k.cases.size(); ++i)
       verdicts.push_back(
-          {k.cases[i],
-           check::unjudged(
-               k.cases[i],
-               "not drawn: " + notDrawn(ran, k.studentTime(), refused))});
+          {k.cases[i], check::unjudged(k.cases[i], "not drawn: " + why)});
   }
   if (!pictureError.empty() ||
-      !check::writePictures(out + "/" + report, verdicts, error, g.output))
+      !check::writePictures(out + "/" + report, verdicts, error, output))
     g.message += (g.message.empty() ? "" : "; ") +
                  (pictureError.empty() ? error : pictureError);
   for (const check::Verdict& v : verdicts) g.results.push_back(resultOf(v));

@@ -1,10 +1,12 @@
 #include "tools/grade/student_build.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 
 #include "platform/file_open.h"
@@ -46,7 +48,7 @@ bool lastBuild(const std::string& folder, const std::string& stamp,
   std::ostringstream log;
   log << in.rdbuf();
   build.log = log.str();
-  for (int s = 0; s < 4; ++s)
+  for (std::size_t s = 0; s < std::size(STATUS_WORDS); ++s)
     if (status == STATUS_WORDS[s]) build.status = Build::Status(s);
   build.checker = folder + "/" + PROGRAM;
   std::error_code code;
@@ -143,10 +145,7 @@ Build buildStudent(const Kit& kit, const std::string& text,
     platform::shareWithGroup(folder, user->gid);
     platform::shareWithGroup(folder + "/" + PROGRAM, user->gid);
   }
-  if (lastBuild(folder, stamp, build)) {
-    build.reused = true;
-    return build;
-  }
+  if (lastBuild(folder, stamp, build)) return build;
   build = Build{};
   // Under its name in the project, as the compiler's messages show it.
   if (code || !putFile(folder + "/common", "rasterizer2d.cpp", text)) {

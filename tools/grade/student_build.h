@@ -22,7 +22,6 @@ struct Build {
   std::string checker;     // the program, when ok
   std::string firstError;  // "rasterizer2d.cpp:3:1: error: ...", when not
   std::string log;         // what the compiler and linker said
-  bool reused = false;
 };
 
 // Processes a build or a checker may start beyond those its user runs
