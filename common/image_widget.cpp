@@ -16,8 +16,10 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstddef>
 #include <iostream>
 
+#include "common/exercise/primitive_table.h"
 #include "common/rasterizer2d.h"
 #include "common/window/flow_layout.h"
 #include "platform/failure.h"
@@ -251,11 +253,9 @@ void ImageWidget::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:
-      if (m_inPlayground) {
-        const check::Shape shapes[] = {
-            check::Shape::line, check::Shape::triangle, check::Shape::circle};
-        startPlayground(shapes[e->key() - Qt::Key_1]);
-      }
+      // The exercises, in the table's order.
+      if (m_inPlayground)
+        startPlayground(check::exercises()[std::size_t(e->key() - Qt::Key_1)]);
       break;
     case Qt::Key_Escape:
       if (m_inPlayground) {
@@ -274,9 +274,10 @@ void ImageWidget::mousePressEvent(QMouseEvent* e) {
   syncView();
   const QPointF position = positionOf(e);
   const std::optional<check::Point> pixel = pixelUnder(position);
-  if (e->button() == Qt::LeftButton && m_inPlayground && pixel &&
-      m_playground.handleAt(*pixel) >= 0) {
-    m_handle = m_playground.handleAt(*pixel);
+  const int handle =
+      m_inPlayground && pixel ? m_playground.handleAt(*pixel) : -1;
+  if (e->button() == Qt::LeftButton && handle >= 0) {
+    m_handle = handle;
     setCursor(Qt::ClosedHandCursor);
   } else if (e->button() == Qt::LeftButton &&
              m_view.pixelAt(position.x(), position.y())) {

@@ -4,6 +4,7 @@
 
 #include "common/exercise/expected_picture.h"
 #include "common/exercise/judge.h"
+#include "common/exercise/primitive_table.h"
 #include "common/rasterizer2d.h"
 #include "common/record/record_views.h"
 #include "common/record/write_record.h"
@@ -110,28 +111,19 @@ void Playground::draw(unsigned width, unsigned height) {
   m_target.resize(width, height);
   if (!m_record) m_record = std::make_unique<WriteRecord>(m_target);
   m_record->restart();
+  // Held, or with no picture to draw in, nothing of the exercise runs.
+  const bool drawn = !m_held && width != 0 && height != 0;
   {
     const Rasterizer2D::Recording recording(*m_record);
     Rasterizer2D rast(m_target);
     rast.clear();
     rast.color(0, 0, 0);
     const check::Call c = call();
-    const std::vector<int>& a = c.args;
-    if (m_held || width == 0 || height == 0) {
-      // Nothing of the exercise runs.
-    } else if (c.shape == check::Shape::line) {
-      rast.line(a[0], a[1], a[2], a[3]);
-    } else if (c.shape == check::Shape::rectangle) {
-      rast.rectangle(a[0], a[1], a[2], a[3]);
-    } else if (c.shape == check::Shape::triangle) {
-      rast.triangle(a[0], a[1], a[2], a[3], a[4], a[5]);
-    } else {
-      rast.circle(a[0], a[1], a[2]);
-    }
+    if (drawn) check::primitive(c.shape).draw(rast, c.args.data());
   }
   m_history = std::make_unique<WriteHistory>(*m_record);
   m_difference.reset();
-  if (m_held || width == 0 || height == 0) {
+  if (!drawn) {
     // The definition's pixels, all missing, as the difference shows them.
     m_picture = Image(width, height);
     if (width && height)
@@ -165,17 +157,8 @@ std::string Playground::readout(const check::Point& p) const {
     // As the difference view reads it: a wrong pixel with the judge's
     // reason, any other with how often it was written.
     const unsigned x = unsigned(p.x), y = unsigned(p.y);
-    const std::string reason = m_difference->reason(x, y);
-    switch (m_difference->mark(x, y)) {
-      case check::Mark::missing:
-        return text + "missing: " + reason;
-      case check::Mark::extra:
-        return text + "extra: " + reason;
-      case check::Mark::twice:
-        return text + reason;
-      default:
-        break;
-    }
+    const std::string verdict = m_difference->verdict(x, y);
+    if (!verdict.empty()) return text + verdict;
     const std::uint32_t n = m_history->count(x, y);
     text += n == 0   ? "not written"
             : n == 1 ? "written once"
