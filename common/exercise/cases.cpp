@@ -179,8 +179,6 @@ std::string parseWords(const std::string& text, Call& call) {
   return "";
 }
 
-// One line without its comment: "[NAME:] CALL [; CALL]...". "" when it
-// is good, else what is wrong with it.
 // "3 points," at the start of `line`, taken off it: "" when it has none
 // or good ones, else the problem. A line may still start with a name
 // such as "3 points: ...", which has no comma.
@@ -206,6 +204,8 @@ std::string takePoints(std::string& line, unsigned& points) {
   return "";
 }
 
+// One line without its comment: "[NAME:] CALL [; CALL]...". "" when it
+// is good, else what is wrong with it.
 std::string parseCase(std::string line, Case& c) {
   const std::string points = takePoints(line, c.points);
   if (!points.empty()) return points;

@@ -139,25 +139,6 @@ std::uint32_t dueAt(const std::vector<Call>& calls, const Counts* given,
   return due;
 }
 
-std::string reasonAt(const std::vector<Call>& calls, const Counts& written,
-                     const Counts* given, const Judgement& j, const Point& p) {
-  switch (j.at(p.x, p.y)) {
-    case Mark::extra:
-      return reasonAt(calls, p, true, false).text;
-    case Mark::missing:
-      return reasonAt(calls, p, false, true).text;
-    case Mark::twice:
-      return twiceReason(calls, p, written(p.x, p.y), dueAt(calls, given, p));
-    case Mark::right:
-      return std::any_of(calls.begin(), calls.end(),
-                         [&](const Call& call) { return covers(call, p); })
-                 ? reasonAt(calls, p, true, true).text
-                 : "";
-    default:
-      return "";
-  }
-}
-
 // A line's missing end point, or a circle's missing octant: one whose own
 // pixels (off the axes and diagonals it shares with the octants beside)
 // are none of them written, or, for a circle too small to have any, none
@@ -211,7 +192,7 @@ std::string diagnose(const std::vector<Call>& calls, const Counts& written,
   const auto firstOf = [&](auto wanted) {
     findPixel(j, [&](const Point& p) {
       if (!wanted(p)) return false;
-      message = reasonAt(calls, written, given, j, p);
+      message = reasonAt(calls, written, j, p, given);
       return !message.empty();
     });
     return !message.empty();
@@ -393,7 +374,21 @@ Judgement judge(const std::vector<Call>& calls, const Counts& written,
 
 std::string reasonAt(const std::vector<Call>& calls, const Counts& written,
                      const Judgement& j, const Point& p, const Counts* given) {
-  return reasonAt(calls, written, given, j, p);
+  switch (j.at(p.x, p.y)) {
+    case Mark::extra:
+      return reasonAt(calls, p, true, false).text;
+    case Mark::missing:
+      return reasonAt(calls, p, false, true).text;
+    case Mark::twice:
+      return twiceReason(calls, p, written(p.x, p.y), dueAt(calls, given, p));
+    case Mark::right:
+      return std::any_of(calls.begin(), calls.end(),
+                         [&](const Call& call) { return covers(call, p); })
+                 ? reasonAt(calls, p, true, true).text
+                 : "";
+    default:
+      return "";
+  }
 }
 
 std::string definitionAt(const std::vector<Call>& calls, const Point& p) {

@@ -15,16 +15,11 @@
 struct PixelLog {
   static constexpr std::size_t SIZE = 1024;
 
-  PixelLog() = default;
   // An empty log into buffer[0 ... SIZE), of pixels in `color` that follow
   // the record's first `calls` calls.
   PixelLog(std::uint64_t* buffer, const rgba8& color, std::size_t calls)
       : next(buffer), end(buffer + SIZE), color(word(color)), calls(calls) {}
 
-  // Whether a pixel in colour `c` can go in: there is room, and the log's
-  // pixels are in that colour.
-  bool ready(const rgba8& c) const { return next != end && word(c) == color; }
-  bool empty() const { return next == begin(); }
   void clear() { next = end - SIZE; }
 
   // Pixel (x, y) as the log keeps it: two pixels next to each other in a
@@ -40,7 +35,6 @@ struct PixelLog {
   }
   const std::uint64_t* begin() const { return end - SIZE; }
 
-  // Null on a rasterizer that does not record.
   std::uint64_t* next = nullptr;
   std::uint64_t* end = nullptr;
   std::uint32_t color = 0;  // as word() gives it
