@@ -33,7 +33,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "tests/window_session/x_client.h"
+#include "tests/x_client.h"
 // clang-format on
 
 #include <algorithm>
@@ -106,19 +106,9 @@ class DotloomWindow {
     return r > 90 && r < 200 && g < 90 && b < 90;
   }
 
-  // Window position (x, y) on the root window.
-  void toRoot(int x, int y, int& rootX, int& rootY) {
-    Window child;
-    XTranslateCoordinates(m_display, find(), DefaultRootWindow(m_display), x, y,
-                          &rootX, &rootY, &child);
-  }
+  void moveTo(int x, int y) { xclient::movePointer(m_display, find(), x, y); }
 
-  void moveTo(int x, int y) {
-    int rx, ry;
-    toRoot(x, y, rx, ry);
-    XTestFakeMotionEvent(m_display, -1, rx, ry, CurrentTime);
-    XSync(m_display, False);
-  }
+  void click() { xclient::click(m_display); }
 
   void button(bool down) {
     XTestFakeButtonEvent(m_display, 1, down, CurrentTime);
@@ -128,35 +118,22 @@ class DotloomWindow {
   void key(const std::string& name) {
     const KeySym sym = XStringToKeysym(name.c_str());
     if (sym == NoSymbol) fail("no key " + name);
-    const KeyCode code = XKeysymToKeycode(m_display, sym);
     find();
-    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-    XSync(m_display, False);
+    xclient::pressKey(m_display, sym);
   }
 
-  // The centre of the n-th dark run, 10 or more pixels wide, along a row
-  // through the bottom button row.
+  // The centre of the n-th dark run (0: the first) on the lowest of the
+  // bottom 60 rows that has one: the n-th button of the bottom row.
   bool buttonCentre(int n, int& x, int& y) {
     int width, height;
     const std::vector<unsigned long> pixels = capture(width, height);
     for (int row = height - 1; row >= std::max(0, height - 60); --row) {
-      int start = -1, found = 0;
-      for (int column = 0; column <= width; ++column) {
-        const unsigned long p = column < width
-                                    ? pixels[std::size_t(row) * width + column]
-                                    : 0xffffff;
-        const bool dark =
-            (p >> 16 & 0xff) < 128 && (p >> 8 & 0xff) < 128 && (p & 0xff) < 128;
-        if (dark && start < 0) start = column;
-        if (!dark && start >= 0) {
-          if (column - start >= 10 && found++ == n) {
-            x = (start + column - 1) / 2;
-            y = row;
-            return true;
-          }
-          start = -1;
-        }
+      const std::vector<xclient::Run> runs =
+          xclient::darkRuns(pixels, width, row);
+      if (n >= 0 && std::size_t(n) < runs.size()) {
+        x = (runs[std::size_t(n)].x0 + runs[std::size_t(n)].x1) / 2;
+        y = row;
+        return true;
       }
     }
     return false;
@@ -177,7 +154,9 @@ class DotloomWindow {
     if (window == None || !XGetWindowAttributes(m_display, window, &attributes))
       return {};
     int x, y;
-    toRoot(0, 0, x, y);
+    Window child;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0,
+                          &x, &y, &child);
     return {x, y, attributes.width, attributes.height};
   }
 
@@ -239,8 +218,7 @@ int main(int argc, char** argv) {
         return window.buttonCentre(std::atoi(step.substr(6).c_str()), x, y);
       });
       window.moveTo(x, y);
-      window.button(true);
-      window.button(false);
+      window.click();
     } else if (step.rfind("move=", 0) == 0) {
       const std::vector<int> p = numbers(step.substr(5));
       window.moveTo(p.at(0), p.at(1));

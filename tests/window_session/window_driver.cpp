@@ -15,9 +15,7 @@
 // appears), so the run proves each press arrived and keeps pace with a slow
 // (sanitized) program. Exits non-zero, saying why, when a step fails.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -33,7 +31,7 @@
 #include <vector>
 
 #include "dotloom/scenes.h"
-#include "tests/window_session/x_client.h"
+#include "tests/x_client.h"
 
 namespace {
 
@@ -59,9 +57,7 @@ void waitFor(const char* what, const std::function<bool()>& done) {
   }
 }
 
-struct Run {
-  int x0, x1;  // inclusive
-};
+using xclient::Run;
 
 // A button on screen: a dark run and a row of the window it crosses.
 struct Button {
@@ -155,28 +151,6 @@ class Session {
     return pixels;
   }
 
-  static bool dark(unsigned long pixel) {
-    const unsigned long r = pixel >> 16 & 0xff, g = pixel >> 8 & 0xff,
-                        b = pixel & 0xff;
-    return r < 128 && g < 128 && b < 128;
-  }
-
-  // Runs of dark pixels at least 10 wide along row y.
-  static std::vector<Run> darkRuns(const std::vector<unsigned long>& pixels,
-                                   int width, int y) {
-    std::vector<Run> runs;
-    int start = -1;
-    for (int x = 0; x <= width; ++x) {
-      const bool inside = x < width && dark(pixels[std::size_t(y) * width + x]);
-      if (inside && start < 0) start = x;
-      if (!inside && start >= 0) {
-        if (x - start >= 10) runs.push_back({start, x - 1});
-        start = -1;
-      }
-    }
-    return runs;
-  }
-
   // The buttons as they are now, or nothing. Each band of rows in the
   // bottom 100 that crosses dark runs is a row of buttons; its runs are
   // taken where they cover the most, and the bands are read from the top.
@@ -192,7 +166,7 @@ class Session {
       bestCovered = 0;
     };
     for (int y = std::max(0, height - 100); y < height; ++y) {
-      const std::vector<Run> runs = darkRuns(pixels, width, y);
+      const std::vector<Run> runs = xclient::darkRuns(pixels, width, y);
       if (runs.empty()) {
         endBand();
         continue;
@@ -216,35 +190,15 @@ class Session {
 
   void click(int index) {
     const Button& button = m_buttons.at(std::size_t(index));
-    int x, y;
-    Window child;
-    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display),
-                          (button.run.x0 + button.run.x1) / 2, button.y, &x, &y,
-                          &child);
-    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
+    moveTo((button.run.x0 + button.run.x1) / 2, button.y);
+    xclient::click(m_display);
   }
 
   std::string title() { return xclient::titleOf(m_display, m_window); }
 
-  // Moves the pointer to (x, y) of the window.
-  void moveTo(int x, int y) {
-    int rootX, rootY;
-    Window child;
-    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), x,
-                          y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
-    XSync(m_display, False);
-  }
+  void moveTo(int x, int y) { xclient::movePointer(m_display, m_window, x, y); }
 
-  void pressKey(KeySym key) {
-    const KeyCode code = XKeysymToKeycode(m_display, key);
-    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-    XSync(m_display, False);
-  }
+  void pressKey(KeySym key) { xclient::pressKey(m_display, key); }
 
   Display* m_display;
   Window m_window = None;

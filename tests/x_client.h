@@ -1,10 +1,12 @@
 #pragma once
 
-// The dotloom window as another X client sees it, for the drivers that
-// work it as a person would (window_driver.cpp, live/live_driver.cpp).
+// The dotloom window as another X client sees and works it, for the
+// drivers that use it as a person would (window_session/window_driver.cpp,
+// live/live_driver.cpp).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <string>
 #include <vector>
@@ -54,6 +56,57 @@ inline std::vector<unsigned long> pixelsOf(Display* display, Window window,
       pixels.push_back(XGetPixel(image, x, y) & 0xffffff);
   XDestroyImage(image);
   return pixels;
+}
+
+// Pixels from x0 to x1 (inclusive) along a row.
+struct Run {
+  int x0, x1;
+};
+
+// The runs of dark pixels (every channel below 128) at least 10 wide along
+// row y of pixels as pixelsOf reads them: how a button shows on screen.
+inline std::vector<Run> darkRuns(const std::vector<unsigned long>& pixels,
+                                 int width, int y) {
+  const auto dark = [](unsigned long pixel) {
+    return (pixel >> 16 & 0xff) < 128 && (pixel >> 8 & 0xff) < 128 &&
+           (pixel & 0xff) < 128;
+  };
+  std::vector<Run> runs;
+  int start = -1;
+  for (int x = 0; x <= width; ++x) {
+    const bool inside = x < width && dark(pixels[std::size_t(y) * width + x]);
+    if (inside && start < 0) start = x;
+    if (!inside && start >= 0) {
+      if (x - start >= 10) runs.push_back({start, x - 1});
+      start = -1;
+    }
+  }
+  return runs;
+}
+
+// Moves the pointer to (x, y) of the window.
+inline void movePointer(Display* display, Window window, int x, int y) {
+  int rootX, rootY;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y,
+                        &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+  XSync(display, False);
+}
+
+// Presses the left button and lets it go where the pointer is.
+inline void click(Display* display) {
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
+// Presses a key and lets it go, in the window that has the keyboard.
+inline void pressKey(Display* display, KeySym key) {
+  const KeyCode code = XKeysymToKeycode(display, key);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
 }
 
 // The window's title as the program set it, in UTF-8.
