@@ -55,8 +55,9 @@ void addSceneButtons() {
   addButtons(std::make_index_sequence<std::size(SCENES)>());
 }
 
-void openWindow() {
+void openWindow(const std::function<void()>& beforeShow) {
   widget = new ImageWidget(nullptr);
+  if (beforeShow) beforeShow();
   widget->show();
   addSceneButtons();
 }
@@ -117,14 +118,13 @@ int main(int argc, char** argv) {
                              true);
   const std::unique_ptr<QApplication> app = createApplication(argc, argv);
   if (!openGlAvailable()) return 1;
-  widget = new ImageWidget(nullptr);
   // Started from its build folder, it can rebuild itself (L).
-  if (const std::optional<BuildPlace> place = buildPlace()) {
-    liveRebuild = new LiveRebuild(*widget, *place);
-    if (options.state) liveRebuild->restore(*options.state, options.outside);
-  }
-  widget->show();
-  addSceneButtons();
+  openWindow([&] {
+    if (const std::optional<BuildPlace> place = buildPlace()) {
+      liveRebuild = new LiveRebuild(*widget, *place);
+      if (options.state) liveRebuild->restore(*options.state, options.outside);
+    }
+  });
   if (options.call) {
     const check::Call call = *options.call;
     widget->whenSized([call] {

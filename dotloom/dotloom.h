@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "common/image.h"
 
 class ImageWidget;
@@ -25,6 +27,7 @@ void special();
 // Adds a button for every row of SCENES, left to right in table order.
 void addSceneButtons();
 
-// Creates the window (kept in `widget`, never deleted), shows it and adds
-// the scene buttons: everything main does before running the event loop.
-void openWindow();
+// Creates the window (kept in `widget`, never deleted), runs `beforeShow`
+// if given (main starts the live rebuild there, which must have the window
+// before it shows), shows it and adds the scene buttons.
+void openWindow(const std::function<void()>& beforeShow = {});
