@@ -229,9 +229,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   std::vector<CaseResult> results;
   int failed = 0;
   std::string pictureError;
-  // What the cases' children printed, each case's under its label, kept up
-  // to MAX_OUTPUT in all.
-  std::string printed;
+  CaseOutputs printed;
   // Past a file size limit a write fails and is reported, instead of the
   // signal ending the program half-way through the files.
   if (o.toFile || o.toFolder) platform::ignoreFileSizeSignal();
@@ -245,9 +243,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       reportOutput(sink, output);
       sink.flush();
     }
-    if (!output.empty() && printed.size() <= MAX_OUTPUT)
-      printed += c.label + ":\n" + output.substr(0, MAX_OUTPUT) +
-                 (output.back() == '\n' ? "" : "\n");
+    printed.add(c.label, output);
     // --out draws the pictures as each case is judged, so that none is
     // kept; after a picture that could not be written, no more are drawn.
     if (o.toFolder && pictureError.empty())
@@ -257,7 +253,6 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
     results.push_back(resultOf(verdicts.back()));
     failed += !verdicts.back().pass();
   }
-  if (printed.size() > MAX_OUTPUT) printed = outputOf(printed, "");
   switch (o.format) {
     case Format::text:
       writeTextTotals(sink, results);
@@ -272,7 +267,7 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
       writeTap(sink, results);
       break;
     case Format::gradescope:
-      writeGradescope(sink, results, printed);
+      writeGradescope(sink, results, printed.text());
       break;
   }
   if (o.toFile && !platform::replaceFile(o.output, buffer.str())) {
@@ -283,7 +278,8 @@ int runChecker(const std::vector<std::string>& args, const Draw& draw,
   if (!streaming && !o.toFile) out << buffer.str();
   if (o.toFolder) {
     std::string error = pictureError;
-    if (!error.empty() || !writePictures(o.folder, verdicts, error, printed) ||
+    if (!error.empty() ||
+        !writePictures(o.folder, verdicts, error, printed.text()) ||
         !replacePictureList(o.folder, pictureFiles(verdicts), error)) {
       err << "dotloom-check: " << printable(error) << "\n";
       return 2;

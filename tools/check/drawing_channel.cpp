@@ -26,13 +26,17 @@ bool takeText(const std::string& in, std::size_t& at, std::size_t most,
   return true;
 }
 
-// How a child ended and what it sent: the bytes of one case on the channel.
+// How a child ended, what it printed and what it sent: the bytes of one
+// case on the channel. What it printed is kept as the child's runner keeps
+// it, one byte past MAX_OUTPUT, so that a cut is said as the checker says
+// it.
 std::string encodeChild(const platform::ChildResult& r) {
   std::string out;
   putNumber(out, std::uint64_t(r.end));
   putNumber(out, std::uint64_t(r.status & 0xff));
   putText(out, r.why.substr(0, 256));
-  putText(out, r.errors.substr(0, MAX_OUTPUT));
+  putText(out, r.printed.substr(0, MAX_OUTPUT + 1));
+  putText(out, r.errors.substr(0, MAX_OUTPUT + 1));
   putText(out, r.output);
   return out;
 }
@@ -44,7 +48,8 @@ bool decodeChild(const std::string& in, std::size_t most,
   std::uint64_t end, status;
   if (!takeNumber(in, at, std::uint64_t(End::NotStarted), end) ||
       !takeNumber(in, at, 255, status) || !takeText(in, at, 256, r.why) ||
-      !takeText(in, at, MAX_OUTPUT, r.errors) ||
+      !takeText(in, at, MAX_OUTPUT + 1, r.printed) ||
+      !takeText(in, at, MAX_OUTPUT + 1, r.errors) ||
       !takeText(in, at, most, r.output))
     return false;
   r.end = End(end);
@@ -54,7 +59,7 @@ bool decodeChild(const std::string& in, std::size_t most,
 
 // The longest bytes of a case on the channel, its length's included.
 std::size_t maxCaseBytes(const Case& c) {
-  return maxDrawing(c) + 1 + MAX_OUTPUT + 512;
+  return maxDrawing(c) + 1 + 2 * (MAX_OUTPUT + 1) + 512;
 }
 
 }  // namespace
@@ -108,7 +113,7 @@ bool DrawingReader::receive(const char* bytes, std::size_t size) {
                      child))
       return false;
     m_bytes.erase(0, at + std::size_t(length));
-    m_judged(m_next, judgeDrawing(c, child));
+    m_judged(m_next, judgeDrawing(c, child), caseOutput(child));
     ++m_next;
   }
 }

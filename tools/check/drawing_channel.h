@@ -29,11 +29,12 @@ std::string encodeCases(const std::vector<Case>& cases);
 int drawCases(const std::string& file, const Draw& draw);
 
 // The judge's side of the channel: takes its bytes as they come, keeping
-// at most one case's, and hands each case's summary to `judged` in the
-// order of `cases`.
+// at most one case's, and hands each case's summary and what its child
+// printed (caseOutput) to `judged` in the order of `cases`.
 class DrawingReader {
  public:
-  using Judged = std::function<void(std::size_t index, Summary summary)>;
+  using Judged = std::function<void(std::size_t index, Summary summary,
+                                    const std::string& output)>;
   DrawingReader(const std::vector<Case>& cases, Judged judged);
   // False once the bytes are not the next case's drawing (malformed, too
   // long, or past the last case): nothing more is to be read.

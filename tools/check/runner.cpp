@@ -144,6 +144,16 @@ std::string caseOutput(const platform::ChildResult& child) {
   return outputOf(child.printed, errors);
 }
 
+void CaseOutputs::add(const std::string& label, const std::string& output) {
+  if (output.empty() || m_text.size() > MAX_OUTPUT) return;
+  m_text += label + ":\n" + output.substr(0, MAX_OUTPUT) +
+            (output.back() == '\n' ? "" : "\n");
+}
+
+std::string CaseOutputs::text() const {
+  return m_text.size() > MAX_OUTPUT ? outputOf(m_text, "") : m_text;
+}
+
 platform::ChildWork caseWork(const Draw& draw) {
   return {"dotloom-check case",
           [draw](const std::string& input, platform::ChildOutput& out) {

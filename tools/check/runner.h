@@ -45,6 +45,17 @@ std::string outputOf(const std::string& printed, const std::string& errors);
 // What the child that drew a case printed, as outputOf, less the line of
 // its standard error that the case's failure already says.
 std::string caseOutput(const platform::ChildResult& child);
+// What the children of a run of cases printed, each case's caseOutput
+// under its label: "steep:\n...". Kept up to MAX_OUTPUT in all.
+class CaseOutputs {
+ public:
+  void add(const std::string& label, const std::string& output);
+  // All of it, cut at MAX_OUTPUT with a line that says so.
+  std::string text() const;
+
+ private:
+  std::string m_text;
+};
 // The case drawn in a child process and judged.
 Summary runCase(const Case& c, const Draw& draw,
                 std::chrono::milliseconds limit = TIME_LIMIT);

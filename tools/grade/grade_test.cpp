@@ -37,14 +37,19 @@ std::string exerciseFile() {
   return text.str();
 }
 
-// The exercise file with a triangle that never returns.
-std::string loopingTriangle() {
-  std::string text = exerciseFile();
+// `text` with `code` at the start of the body of primitive `name`.
+std::string startBody(std::string text, const std::string& name,
+                      const std::string& code) {
   std::smatch m;
   EXPECT_TRUE(std::regex_search(
-      text, m, std::regex(R"(void Primitives2D::triangle\([^)]*\)\s*\{)")));
-  return text.insert(std::size_t(m.position(0) + m.length(0)),
-                     "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
+      text, m, std::regex("void Primitives2D::" + name + R"(\([^)]*\)\s*\{)")));
+  return text.insert(std::size_t(m.position(0) + m.length(0)), code);
+}
+
+// The exercise file with a triangle that never returns.
+std::string loopingTriangle() {
+  return startBody(exerciseFile(), "triangle",
+                   "\n  for (volatile unsigned i = 0;; i = i + 1) {\n  }\n");
 }
 
 // `args` may start with the grader's environment: "TMPDIR=/x ARGS".
@@ -87,7 +92,12 @@ class Grade : public TempFolder {
     std::filesystem::create_directories(path("class/empty"));
     write("class/as-shipped.cpp", exerciseFile());
     write("class/syntax/rasterizer2d.cpp", exerciseFile() + "\nnot C++\n");
-    write("class/loops.cpp", loopingTriangle());
+    // Its line says where it starts, on both outputs.
+    write("class/loops.cpp",
+          "#include <cstdio>\n" +
+              startBody(loopingTriangle(), "line",
+                        "\n  std::printf(\"from %d, %d\\n\", x0, y0);\n"
+                        "  std::fprintf(stderr, \"to %d, %d\\n\", x1, y1);\n"));
     write("class/notes.txt", "not a submission\n");
     cases = write("mine.txt",
                   "line 2 3 40 17\n"
@@ -144,6 +154,12 @@ TEST_F(Grade, AClassGradedWithTheTeachersCases) {
   EXPECT_TRUE(std::regex_search(
       syntax, std::regex("<b>common/rasterizer2d.cpp:[0-9]+:[0-9]+: error: ")))
       << syntax;
+  // What a case's drawing printed is in the report under the case's name,
+  // as the checker shows it.
+  const std::string loopsPage = read("out/students/loops/report/index.html");
+  EXPECT_NE(loopsPage.find("steep:\nfrom 10, 10\nto 13, 19\n"),
+            std::string::npos)
+      << loopsPage;
 
   EXPECT_EQ(python(path("out/grades.json"),
                    "[(s[\"student\"], s[\"status\"], s[\"total\"]) for s "

@@ -313,9 +313,12 @@ void draw(const Class& k, const std::optional<platform::User>& user,
   std::string error;
   std::vector<check::Verdict> verdicts;
   std::string pictureError;
+  check::CaseOutputs printed;
   check::DrawingReader reader(
-      k.cases, [&](std::size_t i, check::Summary summary) {
+      k.cases,
+      [&](std::size_t i, check::Summary summary, const std::string& output) {
         verdicts.push_back({k.cases[i], std::move(summary)});
+        printed.add(k.cases[i].label, output);
         if (pictureError.empty())
           check::writeCasePictures(out + "/" + report, verdicts.back(),
                                    pictureError);
@@ -343,8 +346,10 @@ void draw(const Class& k, const std::optional<platform::User>& user,
   const platform::ChildResult ran =
       platform::run(scratch.wrap({build.checker, "--draw", casesFile}),
                     scratch.folder, limits, user, exchange);
-  // What the student's program printed, cut to a limit.
-  const std::string output = check::outputOf(ran.output, ran.errors);
+  // What the student's program printed, then what each case's drawing did,
+  // as the checker shows them, each cut to a limit.
+  const std::string output =
+      check::outputOf(ran.output, ran.errors) + printed.text();
   if (reader.judged() < k.cases.size()) {
     const std::string why = notDrawn(ran, k.studentTime(), refused);
     g.message = why + " after " + std::to_string(reader.judged()) + " of " +
