@@ -60,6 +60,25 @@ bool makePipe(int fds[2]) {
   return true;
 }
 
+// A pipe of one child: each end that is still open is closed when it goes,
+// on every way out of runChild.
+struct Pipe {
+  int end[2] = {-1, -1};
+  Pipe() = default;
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  ~Pipe() {
+    close(0);
+    close(1);
+  }
+  void close(int side) {
+    if (end[side] >= 0) ::close(end[side]);
+    end[side] = -1;
+  }
+  int read() const { return end[0]; }
+  int write() const { return end[1]; }
+};
+
 void setNonBlocking(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
@@ -220,57 +239,32 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
     setNonBlocking(g_ended[0]);
     setNonBlocking(g_ended[1]);
   }
-  int output[2], printed[2], errors[2];
-  if (!makePipe(output)) {
-    result.why = std::string("no pipe: ") + std::strerror(errno);
-    return result;
-  }
-  if (!makePipe(printed)) {
-    ::close(output[0]);
-    ::close(output[1]);
-    result.why = "no pipe";
-    return result;
-  }
-  if (!makePipe(errors)) {
-    for (int fd : {output[0], output[1], printed[0], printed[1]}) ::close(fd);
-    result.why = "no pipe";
-    return result;
-  }
+  // The child writes into the first three and watches the last for the
+  // parent's end.
+  Pipe output, printed, errors, alive;
+  for (Pipe* pipe : {&output, &printed, &errors, &alive})
+    if (!makePipe(pipe->end)) {
+      result.why = std::string("no pipe: ") + std::strerror(errno);
+      return result;
+    }
   // The child would write out whatever is still buffered here a second
   // time.
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
 
-  // The child watches this pipe for the parent's end.
-  int alive[2];
-  if (!makePipe(alive)) {
-    result.why = std::string("no pipe: ") + std::strerror(errno);
-    for (int fd :
-         {output[0], output[1], printed[0], printed[1], errors[0], errors[1]})
-      ::close(fd);
-    return result;
-  }
   const SignalScope signals;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::close(output[0]);
-    ::close(printed[0]);
-    ::close(errors[0]);
-    ::close(alive[1]);
-    becomeChild(work, input, limits, output[1], printed[1], errors[1], alive[0],
-                signals);
+    for (Pipe* pipe : {&output, &printed, &errors}) pipe->close(0);
+    alive.close(1);
+    becomeChild(work, input, limits, output.write(), printed.write(),
+                errors.write(), alive.read(), signals);
   }
-  ::close(output[1]);
-  ::close(printed[1]);
-  ::close(errors[1]);
-  ::close(alive[0]);
+  for (Pipe* pipe : {&output, &printed, &errors}) pipe->close(1);
+  alive.close(0);
   if (pid < 0) {
     result.why = std::strerror(errno);
-    ::close(output[0]);
-    ::close(printed[0]);
-    ::close(errors[0]);
-    ::close(alive[1]);
     return result;
   }
   // Both sides set the group, so that it exists whichever runs first.
@@ -279,9 +273,9 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   signals.allow();
 
   const auto deadline = std::chrono::steady_clock::now() + limits.time;
-  pollfd fds[4] = {{output[0], POLLIN, 0},
-                   {printed[0], POLLIN, 0},
-                   {errors[0], POLLIN, 0},
+  pollfd fds[4] = {{output.read(), POLLIN, 0},
+                   {printed.read(), POLLIN, 0},
+                   {errors.read(), POLLIN, 0},
                    {g_ended[0], POLLIN, 0}};
   std::string* const into[3] = {&result.output, &result.printed,
                                 &result.errors};
@@ -330,10 +324,6 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
     while (read(i) == Read::Some) {
     }
   }
-  ::close(output[0]);
-  ::close(printed[0]);
-  ::close(errors[0]);
-  ::close(alive[1]);
 
   if (timedOut) {
     result.end = ChildResult::End::TimedOut;

@@ -1,6 +1,7 @@
 // Child processes attacked on POSIX: what a child starts neither holds up
 // its parent nor outlives it, whether the child ends, times out or the
 // parent is interrupted or killed; each limit ends the child with its signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -182,4 +184,63 @@ TEST(ChildProcessPosix, EachLimitEndsTheChild) {
     EXPECT_EQ(result.why, c.why);
   }
   std::remove(file.c_str());
+}
+
+namespace {
+
+// The parent's open descriptors among the first 1024.
+int openDescriptors() {
+  int open = 0;
+  for (int fd = 0; fd < 1024; ++fd) open += ::fcntl(fd, F_GETFD) != -1;
+  return open;
+}
+
+// The descriptor limit under which the parent may open `room` more.
+rlim_t limitLeaving(int room) {
+  int free = 0;
+  for (int fd = 0;; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && free++ == room) return rlim_t(fd);
+}
+
+}  // namespace
+
+// However a child ends, and when its pipes cannot all be made, the parent
+// is left with the descriptors it had.
+TEST(ChildProcessPosix, LeavesTheParentTheDescriptorsItHad) {
+  platform::ChildLimits limits;
+  limits.time = milliseconds(200);
+  const auto exits = [](const std::string&, ChildOutput& out) {
+    out.write("x", 1);
+    return 0;
+  };
+  run(exits, limits);  // the first run keeps a pipe for the children's ends
+  const int before = openDescriptors();
+  const std::vector<platform::ChildWork::Run> works = {
+      exits,
+      [](const std::string&, ChildOutput&) {
+        for (volatile unsigned i = 0;; i = i + 1) {
+        }
+        return 0;
+      },
+      [](const std::string&, ChildOutput&) {
+        std::abort();
+        return 0;
+      }};
+  for (const auto& work : works) run(work, limits);
+  EXPECT_EQ(openDescriptors(), before);
+
+  // Room for some of its pipes only.
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  for (int room = 0; room < 8; room += 2) {
+    SCOPED_TRACE(room);
+    rlimit few = saved;
+    few.rlim_cur = limitLeaving(room);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    const ChildResult result = run(exits, limits);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(int(result.end), int(End::NotStarted));
+    EXPECT_EQ(result.why.rfind("no pipe: ", 0), 0u) << result.why;
+    EXPECT_EQ(openDescriptors(), before);
+  }
 }
