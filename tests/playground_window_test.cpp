@@ -167,6 +167,39 @@ class PlaygroundWindowTest : public QObject {
     QVERIFY(title().contains("triangle(10, 10, 24, 24, 10, 24)"));
   }
 
+  // A call opens when its points and every pixel its definition writes lie
+  // in the 200x150 picture: up to the last column and row, not one beyond.
+  void aCallOpensOnlyWithinThePicture() {
+    QCOMPARE(m_widget->image().height(), 150u);
+    using check::Shape;
+    const struct {
+      check::Call call;
+      bool opens;
+    } calls[] = {
+        {{Shape::line, {0, 0, 199, 149}}, true},
+        {{Shape::line, {0, 0, 200, 149}}, false},
+        {{Shape::line, {0, 0, 199, 150}}, false},
+        {{Shape::line, {-1, 0, 199, 149}}, false},
+        {{Shape::rectangle, {199, 149, 0, 0}}, true},
+        {{Shape::rectangle, {200, 149, 0, 0}}, false},
+        {{Shape::triangle, {0, 0, 199, 0, 0, 149}}, true},
+        {{Shape::triangle, {0, 0, 199, 0, 0, 150}}, false},
+        // A circle's pixels reach its radius beyond the centre each way.
+        {{Shape::circle, {74, 74, 74}}, true},
+        {{Shape::circle, {73, 74, 74}}, false},
+        {{Shape::circle, {74, 73, 74}}, false},
+        {{Shape::circle, {125, 75, 74}}, true},
+        {{Shape::circle, {126, 75, 74}}, false},
+        {{Shape::circle, {100, 76, 74}}, false},
+        {{Shape::circle, {100, 75, 0}}, true},
+        {{Shape::circle, {100, 75, -1}}, false},
+        {{Shape::circle, {100, 75, 1000000000}}, false},
+    };
+    for (const auto& c : calls)
+      QVERIFY2(m_widget->openPlayground(c.call) == c.opens,
+               check::describe(c.call).c_str());
+  }
+
   // A note, as a failed build shows one, lies over the picture and is in
   // no screenshot.
   void aNoteCoversThePictureNotTheScreenshot() {

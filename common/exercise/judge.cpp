@@ -255,12 +255,6 @@ std::vector<std::uint32_t> exactCounts(const std::vector<Call>& calls,
         const Primitive& primitive = check::primitive(calls[c].shape);
         const int* args = calls[c].args.data();
         if (primitive.pixelSet) continue;
-        if (!primitive.runs) {
-          for (const Slot& slot : primitive.expect(args))
-            if (inside(picture, slot.front()))
-              ++shares[k][indexOf(picture, slot.front())];
-          continue;
-        }
         for (const Run& run : primitive.runs(args)) {
           if (run.y < 0 || run.y >= picture.height()) continue;
           const int x0 = std::max(run.x0, 0);

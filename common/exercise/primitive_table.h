@@ -45,9 +45,10 @@ struct Primitive {
   // A box that holds every pixel it covers and every pixel its reason puts
   // at distance 0, so that a pixel outside it need not be asked about.
   Box (*bounds)(const int* args);
-  // Where every pixel written is one slot of its own (rectangles,
-  // triangles): the same pixels as one run a row (rules.h), for pictures
-  // of many large ones. Null for the others, whose slots may hold two.
+  // Set for every primitive not judged as a pixel set (rectangles,
+  // triangles), where every pixel written is one slot of its own: the same
+  // pixels as one run a row (rules.h), for pictures of many large ones.
+  // Null for the others, whose slots may hold two.
   std::vector<Run> (*runs)(const int* args);
   // Calls it on the rasterizer.
   void (*draw)(Rasterizer2D& rasterizer, const int* args);

@@ -86,7 +86,8 @@ bool Playground::move(int handle, const check::Point& p) {
 bool Playground::fits(const check::Call& call, unsigned width,
                       unsigned height) const {
   // Every argument that is a point must be a pixel, and so must every
-  // pixel the definition writes: a correct primitive stays inside.
+  // pixel the definition writes (all inside the primitive's box): a correct
+  // primitive stays inside.
   const auto inside = [&](const check::Point& p) {
     return p.x >= 0 && p.y >= 0 && unsigned(p.x) < width &&
            unsigned(p.y) < height;
@@ -95,10 +96,8 @@ bool Playground::fits(const check::Call& call, unsigned width,
   for (std::size_t i = 0; i + 1 < a.size(); i += 2)
     if (!inside({a[i], a[i + 1]})) return false;
   if (call.shape == check::Shape::circle && a[2] < 0) return false;
-  for (const check::Slot& slot : check::expectationOf(call))
-    for (const check::Point& p : slot)
-      if (!inside(p)) return false;
-  return true;
+  const check::Box box = check::primitive(call.shape).bounds(a.data());
+  return inside({box.x0, box.y0}) && inside({box.x1, box.y1});
 }
 
 void Playground::draw(unsigned width, unsigned height) {

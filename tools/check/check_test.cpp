@@ -236,7 +236,8 @@ TEST(CheckRules, TrianglesDrawnTogetherWriteEachPixelOnce) {
 // Whole pictures take the pixels of rectangles and triangles a row at a
 // time: the same pixels as their slots, over edges of every kind
 // (horizontal, vertical, shared diagonals), slivers, points, lines and
-// random shapes.
+// random shapes. The judge counts every primitive not judged as a pixel
+// set by its runs alone.
 TEST(CheckRules, RunsAreThePixelsOfTheSlots) {
   std::vector<std::vector<int>> args = {
       {0, 0, 4, 0, 0, 4},    {0, 0, 0, 4, 4, 0}, {0, 3, 4, 3, 2, 0},
@@ -250,7 +251,8 @@ TEST(CheckRules, RunsAreThePixelsOfTheSlots) {
     args.push_back(a);
   }
   for (const Primitive& primitive : PRIMITIVES) {
-    if (!primitive.runs) continue;
+    if (primitive.pixelSet) continue;
+    ASSERT_TRUE(primitive.runs) << primitive.name;
     for (const std::vector<int>& a : args) {
       std::vector<Point> slots, runs;
       for (const Slot& slot : primitive.expect(a.data())) {

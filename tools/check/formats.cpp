@@ -46,6 +46,15 @@ CaseResult resultOf(const Verdict& v) {
   return r;
 }
 
+Points pointsOf(const std::vector<CaseResult>& results) {
+  Points p;
+  for (const CaseResult& r : results) {
+    p.most += r.points;
+    if (r.pass) p.earned += r.points;
+  }
+  return p;
+}
+
 std::vector<Totals> totalsByExercise(const std::vector<CaseResult>& results) {
   std::vector<Totals> totals;
   for (const Shape shape : exercises()) {
@@ -200,9 +209,7 @@ void writeTextTotals(std::ostream& out,
 
 void writeGradescope(std::ostream& out, const std::vector<CaseResult>& results,
                      const std::string& output) {
-  unsigned score = 0;
-  for (const CaseResult& r : results) score += r.pass ? r.points : 0;
-  out << "{\n  \"score\": " << score;
+  out << "{\n  \"score\": " << pointsOf(results).earned;
   if (!output.empty()) out << ",\n  \"output\": " << jsonString(output);
   out << ",\n  \"tests\": [";
   for (std::size_t i = 0; i < results.size(); ++i) {

@@ -33,6 +33,12 @@ struct CaseResult {
 };
 CaseResult resultOf(const Verdict& v);
 
+// Points earned and the most there are, over all cases.
+struct Points {
+  unsigned earned = 0, most = 0;
+};
+Points pointsOf(const std::vector<CaseResult>& results);
+
 // One object per case, totals per exercise and over all.
 void writeJson(std::ostream& out, const std::vector<CaseResult>& results);
 // One testsuite per exercise, one testcase per case, a failure with the

@@ -42,15 +42,6 @@ std::string gradescopeFile(const Grade& g) {
   return "students/" + g.student.folder + "/results.json";
 }
 
-Points pointsOf(const Grade& g) {
-  Points p;
-  for (const check::CaseResult& r : g.results) {
-    p.most += r.points;
-    if (r.pass) p.earned += r.points;
-  }
-  return p;
-}
-
 check::Totals overall(const Grade& g) {
   check::Totals all{"total", 0, 0};
   for (const check::Totals& t : g.totals) {
@@ -113,7 +104,7 @@ std::string gradesJson(const std::vector<Grade>& grades) {
            << ", \"total\": " << t.total << "}";
     }
     const check::Totals all = overall(g);
-    const Points points = pointsOf(g);
+    const check::Points points = check::pointsOf(g.results);
     json << ", \"passed\": " << all.passed << ", \"total\": " << all.total
          << ", \"points\": " << points.earned
          << ", \"max_points\": " << points.most
@@ -168,7 +159,7 @@ std::string classPage(const std::vector<Grade>& grades) {
          << htmlText(g.student.name) << "</a></td>";
     for (const std::string& e : exercises)
       page << "<td>" << fraction(totalOf(g, e)) << "</td>";
-    const Points points = pointsOf(g);
+    const check::Points points = check::pointsOf(g.results);
     page << "<td><b>" << fraction(overall(g)) << "</b></td><td>"
          << points.earned << "/" << points.most << "</td><td class=\"status\">"
          << statusText(g.status);

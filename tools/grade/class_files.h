@@ -53,12 +53,6 @@ std::string junitFile(const Grade& g);   // students/NAME/junit.xml
 // students/NAME/results.json, with --format gradescope.
 std::string gradescopeFile(const Grade& g);
 
-// Points earned and the most there are, over all cases.
-struct Points {
-  unsigned earned = 0, most = 0;
-};
-Points pointsOf(const Grade& g);
-
 std::string gradesCsv(const std::vector<Grade>& grades);
 std::string gradesJson(const std::vector<Grade>& grades);
 std::string classPage(const std::vector<Grade>& grades);
