@@ -4,7 +4,7 @@
 // (another exception, a crash, a sanitizer report, a hang, a huge
 // allocation) is a finding.
 
-#include <sanitizer/asan_interface.h>
+#include <sanitizer/allocator_interface.h>
 
 #include <QtGlobal>
 #include <cstdint>
@@ -57,13 +57,15 @@ std::string withValidChecksums(const std::uint8_t* data, std::size_t size) {
 void checkPixelBuffer(const Image& image) {
   const std::uint64_t count = std::uint64_t(image.width()) * image.height();
   if (count == 0) fail("load returned an empty image");
-  // Reading every pixel lets AddressSanitizer catch a short buffer; the
-  // byte just past the last pixel must be outside it.
+  // Reading every pixel lets AddressSanitizer catch a short buffer.
   unsigned sum = 0;
   for (std::uint64_t i = 0; i < count; ++i) sum += image.data()[i].a;
   asm volatile("" : : "r"(sum));
-  if (!__asan_address_is_poisoned(image.data() + count))
-    fail("the pixel buffer is longer than width x height");
+  // The allocator knows the buffer's size. (Whether the byte past it is
+  // poisoned it does not say for certain: after the last block of a
+  // region, the next one may be memory of its own.)
+  if (__sanitizer_get_allocated_size(image.data()) != count * sizeof(rgba8))
+    fail("the pixel buffer is not width x height pixels");
 }
 
 void checkLoad(const std::string& bytes) {
