@@ -15,5 +15,7 @@ set(DOTLOOM_POSIX_ONLY_TESTS
   tools/grade/grade_test.cpp
   tests/shell_output.h
 )
-# And the two that talk to an X server (libxcb).
-set(DOTLOOM_X_ONLY_TESTS tests/app_test.cpp tests/image_widget_test.cpp)
+# And those that talk to an X server: two tests (libxcb) and the window
+# drivers' client (Xlib).
+set(DOTLOOM_X_ONLY_TESTS tests/app_test.cpp tests/image_widget_test.cpp
+  tests/x_client.h)
