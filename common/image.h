@@ -28,6 +28,21 @@ struct rgba8 {
 };
 static_assert(sizeof(rgba8) == 4, "rgba8 must be exactly four bytes");
 
+// A pixel's four bytes as one word and back, copied as they lie: two
+// colours compared in one step, and a word the compiler moves in a general
+// register (built byte by byte, it went through a vector register, a slower
+// store per pixel).
+inline std::uint32_t colorWord(const rgba8& c) {
+  std::uint32_t w;
+  std::memcpy(&w, &c, sizeof w);
+  return w;
+}
+inline rgba8 wordColor(std::uint32_t w) {
+  rgba8 c;
+  std::memcpy(&c, &w, sizeof c);
+  return c;
+}
+
 // Row-major software framebuffer; pixel (x, y) is element x + y * width.
 class Image {
  public:

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 
 #include "common/image.h"
@@ -30,7 +29,7 @@ class Primitives2D {
   // The one pixel write: pixel (x, y) in the current colour. A pixel
   // outside the image ends the program with the failed check on stderr.
   void plot(int x, int y) {
-    m_image.put(unsigned(x), unsigned(y), unpacked(m_colorWord));
+    m_image.put(unsigned(x), unsigned(y), wordColor(m_colorWord));
     if (m_sink) m_sink->plotted(x, y);
   }
   // Pixels x0 ... x1 of row y (x0 <= x1) as one write: the same pixels and
@@ -40,20 +39,6 @@ class Primitives2D {
     m_image.fillSpan(unsigned(x0), unsigned(x1), unsigned(y), m_color);
     if (m_sink)
       m_sink->write(m_image, unsigned(x0), unsigned(x1), unsigned(y), m_color);
-  }
-
-  // The pixel's four bytes as one word and back, copied as they lie: a
-  // word the compiler moves in a general register (built byte by byte, it
-  // went through a vector register, a slower store per pixel).
-  static std::uint32_t packed(const rgba8& c) {
-    std::uint32_t w;
-    std::memcpy(&w, &c, sizeof w);
-    return w;
-  }
-  static rgba8 unpacked(std::uint32_t w) {
-    rgba8 c;
-    std::memcpy(&c, &w, sizeof c);
-    return c;
   }
 
   Image& m_image;

@@ -6,7 +6,7 @@
 #include "common/rasterizer2d.h"
 
 Primitives2D::Primitives2D(Image& image)
-    : m_image(image), m_color{0, 0, 0, 255}, m_colorWord(packed(m_color)) {}
+    : m_image(image), m_color{0, 0, 0, 255}, m_colorWord(colorWord(m_color)) {}
 
 void Rasterizer2D::clear() {
   m_image.clear();
@@ -26,7 +26,7 @@ std::uint8_t channel(float value) {
 
 void Primitives2D::color(float r, float g, float b) {
   m_color = {channel(r), channel(g), channel(b), 255};
-  m_colorWord = packed(m_color);
+  m_colorWord = colorWord(m_color);
   if (m_sink) m_sink->recolored(m_color);
 }
 

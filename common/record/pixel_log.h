@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "common/image.h"
 
@@ -18,7 +17,10 @@ struct PixelLog {
   // An empty log into buffer[0 ... SIZE), of pixels in `color` that follow
   // the record's first `calls` calls.
   PixelLog(std::uint64_t* buffer, const rgba8& color, std::size_t calls)
-      : next(buffer), end(buffer + SIZE), color(word(color)), calls(calls) {}
+      : next(buffer),
+        end(buffer + SIZE),
+        color(colorWord(color)),
+        calls(calls) {}
 
   void clear() { next = end - SIZE; }
 
@@ -27,16 +29,10 @@ struct PixelLog {
   static std::uint64_t pixel(int x, int y) {
     return std::uint64_t(std::uint32_t(y)) << 32 | std::uint32_t(x);
   }
-  // A colour as one word, to compare colours in one step.
-  static std::uint32_t word(const rgba8& c) {
-    std::uint32_t w;
-    std::memcpy(&w, &c, sizeof w);
-    return w;
-  }
   const std::uint64_t* begin() const { return end - SIZE; }
 
   std::uint64_t* next = nullptr;
   std::uint64_t* end = nullptr;
-  std::uint32_t color = 0;  // as word() gives it
+  std::uint32_t color = 0;  // as colorWord() gives it
   std::size_t calls = 0;
 };

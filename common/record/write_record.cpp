@@ -1,7 +1,6 @@
 #include "common/record/write_record.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -85,7 +84,7 @@ void WriteRecord::writeOther(const Image& image, unsigned x0, unsigned x1,
   ++m_steps;
   m_pixelWrites += x1 - x0 + 1;
   m_lastImage = &image;
-  m_lastColor = PixelLog::word(color);
+  m_lastColor = colorWord(color);
 }
 
 bool WriteRecord::begin(const Image& image, const char* name,
@@ -100,9 +99,9 @@ bool WriteRecord::begin(const Image& image, const char* name,
 }
 
 void WriteRecord::recolored(const rgba8& color) {
-  if (PixelLog::word(color) == m_plottedColor) return;
+  if (colorWord(color) == m_plottedColor) return;
   if (m_plottedCount > 0) takePlotted();
-  m_plottedColor = PixelLog::word(color);
+  m_plottedColor = colorWord(color);
 }
 
 void WriteRecord::end(std::uint32_t outer) {
@@ -121,8 +120,7 @@ void WriteRecord::takePlotted() {
     m_plottedLost = false;
   }
   if (!recording(*m_target)) return;
-  rgba8 color;
-  std::memcpy(&color, &m_plottedColor, sizeof color);
+  const rgba8 color = wordColor(m_plottedColor);
   for (std::size_t first = 0; first < count; first += PixelLog::SIZE)
     foldPixels(*m_target, m_plotted.get() + first,
                m_plotted.get() + std::min(count, first + PixelLog::SIZE),
@@ -134,8 +132,7 @@ PixelLog WriteRecord::write(const Image& image, PixelLog log) {
   const std::uint64_t* p = log.begin();
   const std::uint64_t* const end = log.next;
   if (p != end && recording(image)) {
-    rgba8 color;
-    std::memcpy(&color, &log.color, sizeof color);
+    const rgba8 color = wordColor(log.color);
     if (m_calls.size() != log.calls)
       m_complete = false;
     else
@@ -174,11 +171,10 @@ void WriteRecord::foldPixels(const Image& image, const std::uint64_t* p,
   // against it): then one entry lists them all, or they are cut into
   // entries without a check. Else each pixel is a write of its own.
   const std::size_t most = std::size_t(end - p);
-  const bool checked =
-      m_full || m_calls.empty() ||
-      PixelLog::word(m_calls.back().color) != PixelLog::word(color) ||
-      m_writes.size() + most > MAX_WRITES || image.width() != m_width ||
-      image.height() != m_height;
+  const bool checked = m_full || m_calls.empty() ||
+                       colorWord(m_calls.back().color) != colorWord(color) ||
+                       m_writes.size() + most > MAX_WRITES ||
+                       image.width() != m_width || image.height() != m_height;
   if (checked) {
     for (; p != end; ++p)
       write(image, unsigned(*p), unsigned(*p), unsigned(*p >> 32), color);
@@ -229,7 +225,7 @@ void WriteRecord::foldPixels(const Image& image, const std::uint64_t* p,
   m_pixelWrites += steps;
   // A span may continue the last entry inline.
   m_lastImage = &image;
-  m_lastColor = PixelLog::word(color);
+  m_lastColor = colorWord(color);
 }
 
 std::uint64_t WriteRecord::timesWritten(const Write& w, unsigned x, unsigned y,
@@ -252,8 +248,8 @@ bool WriteRecord::accept(const Image& image, const Box& box,
     m_complete = false;
     return false;
   }
-  if (!m_full && (m_calls.empty() || PixelLog::word(m_calls.back().color) !=
-                                         PixelLog::word(color)))
+  if (!m_full &&
+      (m_calls.empty() || colorWord(m_calls.back().color) != colorWord(color)))
     call(image, "unnamed", {}, color);
   if (!m_full) return true;
   markUnkept(box);

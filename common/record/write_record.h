@@ -129,7 +129,7 @@ class WriteRecord {
     if (m_plottedCount > 0) takePlotted();
     // A write of the same call as the last entry's is mostly taken inline;
     // everything else is decided out of line, once per entry.
-    if (&image == m_lastImage && PixelLog::word(color) == m_lastColor &&
+    if (&image == m_lastImage && colorWord(color) == m_lastColor &&
         takeInline(x0, x1, y))
       return;
     writeOther(image, x0, x1, y, color);
@@ -329,7 +329,7 @@ class WriteRecord {
   bool m_open = false;
 
   // The pixels plotted by the call running, not yet in the entries, in
-  // the colour m_plottedColor (as PixelLog::word gives it): all of them
+  // the colour m_plottedColor (as colorWord gives it): all of them
   // come after the last entry, so they are taken in before any other
   // write, call, colour or clear, and when the call ends.
   std::unique_ptr<std::uint64_t[]> m_plotted;  // MAX_PLOTTED, once recording
