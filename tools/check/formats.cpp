@@ -50,7 +50,7 @@ Points pointsOf(const std::vector<CaseResult>& results) {
   Points p;
   for (const CaseResult& r : results) {
     p.most += r.points;
-    if (r.pass) p.earned += r.points;
+    p.earned += r.earned();
   }
   return p;
 }
@@ -101,9 +101,9 @@ void writeJson(std::ostream& out, const std::vector<CaseResult>& results) {
     for (std::size_t k = 0; k < r.calls.size(); ++k)
       out << (k ? ", " : "") << jsonString(r.calls[k]);
     out << "], \"verdict\": \"" << (r.pass ? "pass" : "fail")
-        << "\", \"points\": " << (r.pass ? r.points : 0)
-        << ", \"max_points\": " << r.points << ", \"missing\": " << r.missing
-        << ", \"extra\": " << r.extra << ", \"written_twice\": " << r.twice
+        << "\", \"points\": " << r.earned() << ", \"max_points\": " << r.points
+        << ", \"missing\": " << r.missing << ", \"extra\": " << r.extra
+        << ", \"written_twice\": " << r.twice
         << ", \"first_missing\": " << jsonPoint(r.firstMissing)
         << ", \"first_extra\": " << jsonPoint(r.firstExtra)
         << ", \"first_written_twice\": " << jsonPoint(r.firstTwice)
@@ -216,9 +216,9 @@ void writeGradescope(std::ostream& out, const std::vector<CaseResult>& results,
     const CaseResult& r = results[i];
     out << (i ? ",\n" : "\n")
         << "    {\"name\": " << jsonString(r.exercise + ": " + r.name)
-        << ", \"score\": " << (r.pass ? r.points : 0)
-        << ", \"max_score\": " << r.points << ", \"status\": \""
-        << (r.pass ? "passed" : "failed") << "\", \"output\": "
+        << ", \"score\": " << r.earned() << ", \"max_score\": " << r.points
+        << ", \"status\": \"" << (r.pass ? "passed" : "failed")
+        << "\", \"output\": "
         << jsonString(r.pass ? callsOf(r) : callsOf(r) + ": " + r.message)
         << "}";
   }

@@ -30,6 +30,9 @@ struct CaseResult {
   std::optional<Point> firstMissing, firstExtra, firstTwice;
   // Why it failed, one line; "" when it passed.
   std::string message;
+
+  // The points it earned: all of them, or none.
+  unsigned earned() const { return pass ? points : 0; }
 };
 CaseResult resultOf(const Verdict& v);
 

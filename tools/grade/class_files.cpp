@@ -114,9 +114,8 @@ std::string gradesJson(const std::vector<Grade>& grades) {
       const check::CaseResult& r = g.results[k];
       json << (k ? ",\n" : "\n") << "      {\"name\": " << jsonString(r.name)
            << ", \"exercise\": " << jsonString(r.exercise)
-           << ", \"points\": " << (r.pass ? r.points : 0)
-           << ", \"max_points\": " << r.points << ", \"verdict\": \""
-           << (r.pass ? "pass" : "fail")
+           << ", \"points\": " << r.earned() << ", \"max_points\": " << r.points
+           << ", \"verdict\": \"" << (r.pass ? "pass" : "fail")
            << "\", \"message\": " << jsonString(r.message) << "}";
     }
     json << (g.results.empty() ? "]}" : "\n    ]}");
