@@ -120,8 +120,7 @@ class Image {
   // vectorises: the colour goes in as one 32-bit word, which it broadcasts
   // into a vector register.
   static void storePixels(rgba8* pixels, std::size_t count, const rgba8& c) {
-    std::uint32_t word;
-    std::memcpy(&word, &c, sizeof word);
+    const std::uint32_t word = colorWord(c);
     if constexpr (sizeof(wchar_t) == sizeof word) {
       std::wmemset(reinterpret_cast<wchar_t*>(pixels), wchar_t(word), count);
     } else {
