@@ -85,16 +85,13 @@ bool Playground::move(int handle, const check::Point& p) {
 
 bool Playground::fits(const check::Call& call, unsigned width,
                       unsigned height) const {
-  // Every argument that is a point must be a pixel, and so must every
-  // pixel the definition writes (all inside the primitive's box): a correct
-  // primitive stays inside.
+  // The primitive's box holds its points and every pixel the definition
+  // writes; inside the picture, a correct primitive stays inside.
   const auto inside = [&](const check::Point& p) {
     return p.x >= 0 && p.y >= 0 && unsigned(p.x) < width &&
            unsigned(p.y) < height;
   };
   const std::vector<int>& a = call.args;
-  for (std::size_t i = 0; i + 1 < a.size(); i += 2)
-    if (!inside({a[i], a[i + 1]})) return false;
   if (call.shape == check::Shape::circle && a[2] < 0) return false;
   const check::Box box = check::primitive(call.shape).bounds(a.data());
   return inside({box.x0, box.y0}) && inside({box.x1, box.y1});
