@@ -187,11 +187,12 @@ bool loadCases(const std::vector<std::string>& files, std::vector<Case>& cases,
       good = false;
       continue;
     }
-    CaseFile file = parseCases(text, name);
+    const std::string& label = labels.empty() ? name : labels[i];
+    CaseFile file = parseCases(text, label);
+    // Its mistakes are told by the file's own name.
+    if (!file.errors.empty() && label != name) file = parseCases(text, name);
     for (const std::string& e : file.errors) err << e << "\n";
     good = good && file.errors.empty();
-    if (!labels.empty() && file.errors.empty())
-      file = parseCases(text, labels[i]);
     cases.insert(cases.end(), file.cases.begin(), file.cases.end());
   }
   return good;
