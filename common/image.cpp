@@ -65,6 +65,12 @@ std::string coordinate(unsigned value) {
 
 }  // namespace
 
+void Image::checkSpan(unsigned x0, unsigned x1, unsigned y) const {
+  checkColumn(x0, x0, x1, y);
+  checkRow(y, x0, x1);
+  checkColumn(x1, x0, x1, y);
+}
+
 void Image::accessFailed(const char* expression, const char* file,
                          unsigned line, unsigned x0, unsigned x1, unsigned y,
                          unsigned width, unsigned height) {

@@ -77,10 +77,12 @@ class Image {
   // fail; only then stores the whole span at once. Inline, like put: a
   // call per row is what short rows would pay for most.
   void fillSpan(unsigned x0, unsigned x1, unsigned y, const rgba8& c) {
-    checkColumn(x0, x0, x1, y);
-    checkRow(y, x0, x1);
-    checkColumn(x1, x0, x1, y);
-    if (x1 < x0) return;
+    // x0 <= x1 < width holds x0 < width as well, so a span that is inside
+    // takes two comparisons fewer; any other goes through every check.
+    if (!(x0 <= x1 && x1 < m_width && y < m_height)) {
+      checkSpan(x0, x1, y);
+      return;
+    }
     storePixels(&m_pixels[x0 + y * m_width], x1 - x0 + 1, c);
   }
 
@@ -142,6 +144,9 @@ class Image {
       accessFailed("y < height()", __FILE__, __LINE__, x0, x1, y, m_width,
                    m_height);
   }
+  // The checks of fillSpan in their order, for a span that is empty or
+  // leaves the image; out of line, as it is seldom run.
+  void checkSpan(unsigned x0, unsigned x1, unsigned y) const;
   // checkFailed with the values: "x 12, y 150, image 200 x 150", or
   // "x0 3, x1 250, y 4, image ..." for a span. Out of line, words and all,
   // so that a loop of puts holds nothing of it but a call it never makes.

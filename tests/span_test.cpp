@@ -163,4 +163,14 @@ TEST(SpanDeathTest, ReportNamesTheSpanAndTheImage) {
                "4294967295 \\(-1\\), image 7 x 5\\)");
 }
 
+// An empty span writes nothing, but its coordinates are checked all the
+// same, in the same order.
+TEST(SpanDeathTest, AnEmptySpanIsCheckedToo) {
+  Image image(W, H);
+  EXPECT_DEATH(image.fillSpan(W, 2, 1, INK),
+               "check failed: x < width\\(\\) \\(x0 7, x1 2, y 1,");
+  EXPECT_DEATH(image.fillSpan(4, 3, H, INK),
+               "check failed: y < height\\(\\) \\(x0 4, x1 3, y 5,");
+}
+
 }  // namespace
