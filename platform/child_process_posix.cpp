@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/child_process.h"
+#include "platform/descriptor_posix.h"
 #ifdef __APPLE__
 #include <libproc.h>
 #endif
@@ -63,20 +64,17 @@ bool makePipe(int fds[2]) {
 // A pipe of one child: each end that is still open is closed when it goes,
 // on every way out of runChild.
 struct Pipe {
-  int end[2] = {-1, -1};
-  Pipe() = default;
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  ~Pipe() {
-    close(0);
-    close(1);
+  Descriptor end[2];
+  bool make() {
+    int fds[2];
+    if (!makePipe(fds)) return false;
+    end[0].reset(fds[0]);
+    end[1].reset(fds[1]);
+    return true;
   }
-  void close(int side) {
-    if (end[side] >= 0) ::close(end[side]);
-    end[side] = -1;
-  }
-  int read() const { return end[0]; }
-  int write() const { return end[1]; }
+  void close(int side) { end[side].reset(); }
+  int read() const { return end[0].get(); }
+  int write() const { return end[1].get(); }
 };
 
 void setNonBlocking(int fd) {
@@ -243,7 +241,7 @@ ChildResult runChild(const ChildWork& work, const std::string& input,
   // parent's end.
   Pipe output, printed, errors, alive;
   for (Pipe* pipe : {&output, &printed, &errors, &alive})
-    if (!makePipe(pipe->end)) {
+    if (!pipe->make()) {
       result.why = std::string("no pipe: ") + std::strerror(errno);
       return result;
     }

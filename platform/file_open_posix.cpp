@@ -8,35 +8,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/descriptor_posix.h"
 #include "platform/file_open.h"
 
 namespace platform {
 
 namespace {
-
-// Closes a descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return m_fd; }
-  void reset(int fd) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-  }
-  int release() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
 
 Below kindOf(const struct stat& s) {
   if (S_ISDIR(s.st_mode)) return Below::folder;
